@@ -1,0 +1,10 @@
+// The dose calculation: patient form, method and drug choice, results, reports.
+#pragma once
+
+#include "shell/state.h"
+
+namespace tb {
+
+void raschet(Ctx& x);
+
+}  // namespace tb

@@ -1,0 +1,120 @@
+// The one code-page table of the program: CP866 byte <-> Unicode code point.
+// Inside the program every text is CP866 (one byte, one cell); only the console
+// converts, through this table, on the way to the terminal, the printer and back.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tb {
+
+// Glyphs as the PC screen font shows them. Byte 0 shows blank.
+inline constexpr std::array<char32_t, 256> kCp866 = {
+    U' ',    U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►',    U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+    U' ',    U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
+    U'0',    U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
+    U'@',    U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
+    U'P',    U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
+    U'`',    U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
+    U'p',    U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'⌂',
+    U'А',    U'Б', U'В', U'Г', U'Д', U'Е', U'Ж', U'З', U'И', U'Й', U'К', U'Л', U'М', U'Н', U'О', U'П',
+    U'Р',    U'С', U'Т', U'У', U'Ф', U'Х', U'Ц', U'Ч', U'Ш', U'Щ', U'Ъ', U'Ы', U'Ь', U'Э', U'Ю', U'Я',
+    U'а',    U'б', U'в', U'г', U'д', U'е', U'ж', U'з', U'и', U'й', U'к', U'л', U'м', U'н', U'о', U'п',
+    U'░',    U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+    U'└',    U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+    U'╨',    U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+    U'р',    U'с', U'т', U'у', U'ф', U'х', U'ц', U'ч', U'ш', U'щ', U'ъ', U'ы', U'ь', U'э', U'ю', U'я',
+    U'Ё',    U'ё', U'Є', U'є', U'Ї', U'ї', U'Ў', U'ў', U'°', U'∙', U'·', U'√', U'№', U'¤', U'■', U'\u00A0',
+};
+
+// The byte for a typed or written code point, or -1 when CP866 cannot hold it.
+// Control characters and ASCII map to themselves, so that keys and literals keep
+// their codes; every other code point is looked up in the glyph table.
+constexpr int to_cp866(char32_t u) {
+    if (u < 0x80) return static_cast<int>(u);
+    for (int i = 0x80; i < 256; ++i)
+        if (kCp866[i] == u) return i;
+    for (int i = 1; i < 0x20; ++i)
+        if (kCp866[i] == u) return i;
+    if (u == U'⌂') return 0x7F;
+    return -1;
+}
+
+// Decodes one UTF-8 sequence starting at s[i]; advances i. Returns 0xFFFFFFFF on
+// a malformed sequence (one byte is then consumed).
+constexpr char32_t utf8_next(std::string_view s, std::size_t& i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) { ++i; return 0xFFFFFFFFu; }
+    char32_t u = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) {
+        auto cb = static_cast<unsigned char>(s[i + k]);
+        if ((cb >> 6) != 2) { ++i; return 0xFFFFFFFFu; }
+        u = (u << 6) | (cb & 0x3F);
+    }
+    i += len;
+    return u;
+}
+
+// UTF-8 -> CP866 for texts known at run time (data sources, tests). Characters
+// without a CP866 byte become '?'.
+std::string utf8_to_cp866(std::string_view utf8);
+// CP866 -> UTF-8 for the printer and for reading screens in tests. Byte 0 and the
+// other control glyphs come out as their screen glyphs.
+std::string cp866_to_utf8(std::string_view cp);
+void append_utf8(std::string& out, char32_t u);
+
+namespace detail {
+template <std::size_t N>
+struct Utf8Lit {
+    char s[N]{};
+    consteval Utf8Lit(const char (&a)[N]) {
+        for (std::size_t i = 0; i < N; ++i) s[i] = a[i];
+    }
+    constexpr std::string_view view() const { return {s, N - 1}; }
+};
+
+template <Utf8Lit L>
+consteval std::size_t cp_len() {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < L.view().size(); ++n) utf8_next(L.view(), i);
+    return n;
+}
+
+template <Utf8Lit L>
+consteval std::array<char, cp_len<L>() + 1> cp_encode() {
+    std::array<char, cp_len<L>() + 1> out{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < L.view().size();) {
+        char32_t u = utf8_next(L.view(), i);
+        int b = to_cp866(u);
+        if (b < 0) throw "character without a CP866 byte in a program text";
+        out[n++] = static_cast<char>(b);
+    }
+    return out;
+}
+
+template <Utf8Lit L>
+inline constexpr auto cp_storage = cp_encode<L>();
+}  // namespace detail
+
+// "Текст"_cp: a program text written in UTF-8 in the source, stored as CP866.
+// A character that CP866 cannot hold stops the build.
+template <detail::Utf8Lit L>
+constexpr std::string_view operator""_cp() {
+    return {detail::cp_storage<L>.data(), detail::cp_storage<L>.size() - 1};
+}
+
+// Repeats one CP866 byte n times (frames, shadows, rules).
+inline std::string rep(char ch, int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ch) : std::string(); }
+inline std::string rep(std::string_view one, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += one;
+    return s;
+}
+
+}  // namespace tb

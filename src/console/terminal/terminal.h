@@ -1,0 +1,16 @@
+// The real terminal: ncursesw for the text pages, libchafa for the graphics
+// modes, CUPS for the printer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+
+namespace tb {
+
+// Opens the terminal on standard input and output. Null, with the reason in why,
+// when they are not a terminal or it cannot be set up.
+std::unique_ptr<Console> open_terminal(std::string& why);
+
+}  // namespace tb

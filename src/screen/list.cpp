@@ -1,0 +1,57 @@
+// The selection list: drawing and the cursor keys.
+#include "console/cp866.h"
+#include "screen/screen.h"
+#include "shell/locations.h"
+
+namespace tb {
+
+void spisok(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    int rows = ri(s.vsot) - 2;
+    for (int i = 1; i <= rows; ++i) {
+        con.set_color(s.bukva, s.pole);
+        con.locate(s.yy + static_cast<float>(i), s.xx + 1);
+        con.print(rep(' ', ri(s.dlin) - 2));
+        con.locate(s.yy + static_cast<float>(i), s.xx + 2);
+        con.print(s.punkt(s.c + static_cast<float>(i)));
+    }
+    con.set_color(s.pole, s.bukva);
+    con.locate(s.yy + 1 + (s.cc - s.c), s.xx + 1);
+    con.print(rep(' ', ri(s.dlin) - 2));
+    con.locate(s.yy + 1 + (s.cc - s.c), s.xx + 2);
+    con.print(s.punkt(s.cc + 1));
+}
+
+void spisok_klav(Ctx& x) {
+    State& s = x.s;
+    std::string k = s.klav.size() > 1 ? s.klav.substr(1, 1) : std::string();
+    if (k == s.kup) {
+        s.cc = s.cc - 1;
+        if (s.cc < 0) s.cc = 0;
+        if (s.cc < s.c) s.c = s.c - 1;
+    } else if (k == s.kdown) {
+        s.cc = s.cc + 1;
+        if (s.cc > s.kolstr - 1) s.cc = s.kolstr - 1;
+        if (s.cc - s.c > s.vsot - 3) s.c = s.c + 1;
+        if (s.c > s.kolstr - (s.vsot - 2)) s.c = s.kolstr - (s.vsot - 2);
+    } else if (k == s.khome) {
+        s.cc = 0;
+        s.c = 0;
+    } else if (k == s.kend) {
+        s.cc = s.kolstr - 1;
+        s.c = s.kolstr - (s.vsot - 2);
+    } else if (k == s.kpgup) {
+        s.cc = s.cc - (s.vsot - 2);
+        if (s.cc < 0) s.cc = 0;
+        s.c = s.cc;
+    } else if (k == s.kpgdn) {
+        s.cc = s.cc + (s.vsot - 2);
+        if (s.cc > s.kolstr - 1) s.cc = s.kolstr - 1;
+        s.c = s.cc - (s.vsot - 3);
+    } else {
+        x.con.beep();
+    }
+}
+
+}  // namespace tb

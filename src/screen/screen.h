@@ -1,0 +1,36 @@
+// The text screen kit: windows, the screen header, the selection list, keys,
+// key hints, message boxes and the print question.
+#pragma once
+
+#include <string_view>
+
+#include "shell/state.h"
+
+namespace tb {
+
+// Windows and frames.
+void okno_centr(Ctx& x);
+void okno(Ctx& x);
+void ramka_vvod(Ctx& x, std::string_view prompt);
+void shapka(Ctx& x);
+void read_clock(Ctx& x);  // dat and vrem from the clock, as the header sets them
+
+// Selection list.
+void spisok(Ctx& x);
+void spisok_klav(Ctx& x);
+
+// Keys, hints, message boxes.
+void fkeys_single(Ctx& x);  // F1, F2, F3, F10 deliver kf1, kf2, kf3, kf10
+void fkeys_line(Ctx& x);    // ... and Enter after each, ending an input line
+void zhdi(Ctx& x);
+void podskaz_menu(Ctx& x);
+void podskaz_vvod(Ctx& x);
+void nichego(Ctx& x);
+void prochti(Ctx& x);
+void pechat_vopros(Ctx& x);
+
+// Writes text at row, column in colour fg on bg (the program's habit: colour,
+// place, text).
+void at(Ctx& x, float row, float col, float fg, float bg, std::string_view text);
+
+}  // namespace tb

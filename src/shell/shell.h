@@ -1,0 +1,27 @@
+// Program shell: start-up, main menu, exit and the error log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/state.h"
+
+namespace tb {
+
+// The program: start-up, then the main menu until the program ends. Returns the
+// exit status.
+int run(Console& con);
+
+void load_tables(State& s);  // the 20 constant tables, in their order
+void set_keys(State& s);     // the 12 key strings
+void startup(Ctx& x);        // never returns: ends through vyhod or oshibka
+void glmenu(Ctx& x);
+[[noreturn]] void vyhod(Ctx& x);
+[[noreturn]] void oshibka(Ctx& x, int code, std::uint32_t location);
+
+// Number texts of the error log and the failure message.
+std::string num_text(float v);      // sign position, 7 significant digits, a space
+std::string int_text(long long v);  // sign position, digits, a space
+void pad14(std::string& line);      // blanks to the next column that is a multiple of 14
+
+}  // namespace tb

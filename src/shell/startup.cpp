@@ -1,0 +1,70 @@
+// Start-up and exit: from the launch to the main menu, and the way out.
+#include <new>
+
+#include "console/cp866.h"
+#include "screen/screen.h"
+#include "shell/locations.h"
+#include "shell/shell.h"
+#include "title/title.h"
+
+namespace tb {
+
+void startup(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    con.where(loc::kSetup);
+    load_tables(s);
+    set_keys(s);
+    s.pole = 7;
+    s.bord = 5;
+    s.ekran = 3;
+    s.bukva = 1;
+
+    // The title has its own trap: any run-time error there (above all a display
+    // without the 640x350 mode) plays the 320x200 variant instead.
+    try {
+        zastavka(x, Mode::High);
+    } catch (const RuntimeError&) {
+        try {
+            zastavka(x, Mode::Low);
+        } catch (const RuntimeError&) {
+            // Without either title the program still goes on to the text screen.
+        }
+    }
+
+    try {
+        con.where(loc::kTextMode);
+        con.text_mode();
+        con.set_color(7, 0);
+        con.cls();
+        con.where(loc::kCredits);
+        titry(x);
+        for (;;) glmenu(x);
+    } catch (const RuntimeError& e) {
+        oshibka(x, e.code, e.loc ? e.loc : con.location());
+    } catch (const std::bad_alloc&) {
+        oshibka(x, err::kOutOfMemory, con.location());
+    }
+}
+
+void vyhod(Ctx& x) {
+    x.con.where(loc::kExit);
+    rospis(x);
+    x.con.exit_program(0);
+}
+
+int run(Console& con) {
+    Ctx x(con);
+    try {
+        startup(x);
+    } catch (const ProgramExit& e) {
+        return e.status;
+    } catch (const RuntimeError& e) {
+        // Set-up failed before any handler was armed.
+        con.fatal_report("run-time error " + std::to_string(e.code) + " at " + std::to_string(e.loc));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace tb
