@@ -44,6 +44,13 @@ inline constexpr std::uint8_t kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp =
                               kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 }
 
+// The wall-clock length of one step of the interruptible pause of the graphic
+// screens. The title's pauses add up to a few thousand steps.
+inline constexpr int kPauseStepMicros = 2000;
+
+// One clock tick of the PC timer, the unit of tone durations.
+inline constexpr double kTickSeconds = 1.0 / 18.2;
+
 struct DateTime {
     int day = 1, month = 1, year = 2000, hour = 0, min = 0, sec = 0;
 };
