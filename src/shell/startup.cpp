@@ -9,16 +9,20 @@
 
 namespace tb {
 
-void startup(Ctx& x) {
-    State& s = x.s;
-    Console& con = x.con;
-    con.where(loc::kSetup);
+void init_state(State& s) {
     load_tables(s);
     set_keys(s);
     s.pole = 7;
     s.bord = 5;
     s.ekran = 3;
     s.bukva = 1;
+}
+
+void startup(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    con.where(loc::kSetup);
+    init_state(s);
 
     // The title has its own trap: any run-time error there (above all a display
     // without the 640x350 mode) plays the 320x200 variant instead.

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program and its tests need, when missing.
+# As root it runs apt-get; otherwise it prints the one line to run and stops.
+set -euo pipefail
+
+need=(cmake g++ make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libcups2-dev zlib1g-dev
+      console-setup-linux)
+if [ "${1:-}" = "--tests" ]; then
+    need+=(libgtest-dev libgmock-dev libvterm-dev cups cups-client dialog)
+fi
+
+missing=()
+for p in "${need[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+else
+    echo "Missing packages. Run:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+fi

@@ -1,0 +1,227 @@
+// The console services shared by every backend: text pages, keys, line input, files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/cp866.h"
+#include "console/headless/headless.h"
+#include "support/program.h"
+
+namespace {
+
+using tb::HeadlessConsole;
+using tb::RuntimeError;
+
+int code_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        return e.code;
+    }
+    return 0;
+}
+
+TEST(TextScreen, CursorOutsideTheScreenIsError5) {
+    HeadlessConsole con;
+    con.where(321);
+    struct Case {
+        float row, col;
+        int code;
+    };
+    const Case cases[] = {{1, 1, 0},  {25, 80, 0}, {0, 1, 5},     {26, 1, 5},    {1, 0, 5},
+                          {1, 81, 5}, {0.5f, 1, 5}, {1.5f, 1, 0}, {25.5f, 1, 5}, {-1, -1, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+        EXPECT_EQ(code_of([&] { con.locate(c.row, c.col); }), c.code);
+    }
+    try {
+        con.locate(30, 1);
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.loc, 321u);
+    }
+}
+
+TEST(TextScreen, PrintingFillsCellsAndNeverScrolls) {
+    HeadlessConsole con;
+    con.set_color(14, 1);
+    con.locate(24, 79);
+    con.print("abcd");  // wraps to row 25, then stays in the last cell
+    EXPECT_EQ(con.cell(24, 79).ch, 'a');
+    EXPECT_EQ(con.cell(24, 80).ch, 'b');
+    EXPECT_EQ(con.cell(25, 1).ch, 'c');
+    EXPECT_EQ(con.cell(25, 2).ch, 'd');
+    con.locate(25, 79);
+    con.print("xyz");
+    EXPECT_EQ(con.cell(25, 79).ch, 'x');
+    EXPECT_EQ(con.cell(25, 80).ch, 'z');
+    EXPECT_EQ(con.cell(1, 1).ch, ' ');  // nothing moved up
+    EXPECT_EQ(con.cell(25, 80).attr, 0x1E);
+}
+
+TEST(TextScreen, PokeKeepsColourAndCursorPeekReads) {
+    HeadlessConsole con;
+    con.set_color(15, 5);
+    con.locate(4, 42);
+    con.print(" ");
+    con.locate(10, 10);
+    con.poke(4, 42, '"');
+    EXPECT_EQ(con.cell(4, 42).ch, '"');
+    EXPECT_EQ(con.cell(4, 42).attr, 0x5F);
+    EXPECT_EQ(con.cur_row(), 10);
+    EXPECT_EQ(con.peek(4, 42), '"');
+    EXPECT_EQ(code_of([&] { con.poke(26, 1, 'x'); }), 5);
+}
+
+TEST(TextScreen, PagesCopyWithColoursAndClearUsesTheCurrentColour) {
+    HeadlessConsole con;
+    con.set_color(1, 3);
+    con.cls();
+    con.locate(5, 5);
+    con.set_color(14, 12);
+    con.print("Z");
+    con.copy_page(0, 6);
+    con.set_color(0, 7);
+    con.cls();
+    EXPECT_EQ(con.cell(5, 5).ch, ' ');
+    EXPECT_EQ(con.cell(5, 5).attr, 0x70);
+    con.copy_page(6, 0);
+    EXPECT_EQ(con.cell(5, 5).ch, 'Z');
+    EXPECT_EQ(con.cell(5, 5).attr, 0xCE);  // 14 on 12
+    EXPECT_EQ(con.cell(1, 1).attr, 0x31);
+    EXPECT_EQ(code_of([&] { con.copy_page(0, 8); }), 5);
+}
+
+TEST(Keyboard, FunctionKeyValuesArriveOneCharacterPerPoll) {
+    HeadlessConsole con;
+    con.set_fkey(1, "\xDB\r");
+    con.fkey(1).fkey(4).ext(tb::scan::kUp).ch('a');
+    EXPECT_EQ(con.poll_key(), "\xDB");
+    EXPECT_EQ(con.poll_key(), "\r");
+    EXPECT_EQ(con.poll_key(), std::string("\0\x3E", 2));  // F4 has no value: an extended key
+    EXPECT_EQ(con.poll_key(), std::string("\0H", 2));
+    EXPECT_EQ(con.wait_key(), "a");
+    EXPECT_EQ(con.poll_key(), "");
+    EXPECT_EQ(code_of([&] { con.set_fkey(2, std::string(16, 'x')); }), 5);
+}
+
+struct LineCase {
+    const char* name;
+    std::function<void(HeadlessConsole&)> keys;
+    std::size_t room;
+    bool number;
+    std::string result;
+    int beeps;
+};
+
+TEST(Keyboard, LineInput) {
+    const std::string f10 = "\xF7";
+    const LineCase cases[] = {
+        {"typed and Enter", [](HeadlessConsole& c) { c.type("abc").enter(); }, 10, false, "abc", 0},
+        {"empty line", [](HeadlessConsole& c) { c.enter(); }, 10, false, "", 0},
+        {"backspace deletes", [](HeadlessConsole& c) { c.type("abx").ch(8).type("c").enter(); }, 10, false, "abc", 0},
+        {"backspace on empty beeps", [](HeadlessConsole& c) { c.ch(8).type("a").enter(); }, 10, false, "a", 1},
+        {"room is the longest line", [](HeadlessConsole& c) { c.type("123456").enter(); }, 5, true, "12345", 1},
+        {"F10 after typing acts as in an empty field", [](HeadlessConsole& c) { c.type("12").fkey(10); }, 5, true, f10, 0},
+        {"cursor keys edit inside the line",
+         [](HeadlessConsole& c) { c.type("ac").ext(tb::scan::kLeft).type("b").ext(tb::scan::kEnd).type("d").enter(); },
+         10, false, "abcd", 0},
+        {"delete under the cursor",
+         [](HeadlessConsole& c) { c.type("abXc").ext(tb::scan::kLeft).ext(tb::scan::kLeft).ext(tb::scan::kDel).enter(); },
+         10, false, "abc", 0},
+        {"other extended keys beep", [](HeadlessConsole& c) { c.ext(tb::scan::kUp).type("1").enter(); }, 10, false, "1", 1},
+        {"Cyrillic in CP866", [](HeadlessConsole& c) { c.type(tbt::cp("Иванов И.И.")).enter(); }, 31, false,
+         tbt::cp("Иванов И.И."), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessConsole con;
+        con.set_fkey(10, f10 + "\r");
+        c.keys(con);
+        con.set_color(0, 3);
+        con.locate(18, 12);
+        EXPECT_EQ(con.input_line(c.room, c.number), c.result);
+        EXPECT_EQ(con.beeps, c.beeps);
+    }
+}
+
+TEST(Keyboard, LineInputEchoesInTheCurrentColourAfterTheQuestionMark) {
+    HeadlessConsole con;
+    con.type("12").ch(8).type("7").enter();
+    con.set_color(0, 3);
+    con.locate(14, 60);
+    EXPECT_EQ(con.input_line(5, true), "17");
+    EXPECT_EQ(con.row_text(14).substr(59, 6), "? 17  ");
+    EXPECT_EQ(con.cell(14, 63).attr, 0x30);
+}
+
+TEST(Files, RecordFileIsCreatedEmptyAndReadsZeroBytesPastTheEnd) {
+    std::string dir = tbt::temp_folder("records");
+    HeadlessConsole con(dir);
+    con.text_open("tb-x.dat", 71);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/tb-x.dat"));
+    EXPECT_EQ(std::filesystem::file_size(dir + "/tb-x.dat"), 0u);
+    EXPECT_EQ(con.text_read(5), std::string(71, '\0'));
+    con.text_close();
+
+    std::ofstream(dir + "/tb-y.dat", std::ios::binary) << std::string(69, 'a') << "\r\n" << "bcd";
+    con.text_open("tb-y.dat", 71);
+    EXPECT_EQ(con.text_read(1), std::string(69, 'a') + "\r\n");
+    EXPECT_EQ(con.text_read(2), "bcd" + std::string(68, '\0'));  // a cut record is completed with zeros
+    con.close_all();
+}
+
+TEST(Files, ReadOnlyFileFallsBackToReading) {
+    std::string dir = tbt::temp_folder("records-ro");
+    std::ofstream(dir + "/ro.dat", std::ios::binary) << std::string(71, 'r');
+    std::filesystem::permissions(dir + "/ro.dat", std::filesystem::perms::owner_read);
+    if (geteuid() == 0) GTEST_SKIP() << "root opens a read-only file for writing too";
+    HeadlessConsole con(dir);
+    con.text_open("ro.dat", 71);
+    EXPECT_EQ(con.text_read(1), std::string(71, 'r'));
+}
+
+TEST(Files, FileSystemFailuresCarryTheirCodes) {
+    std::string dir = tbt::temp_folder("records-fail");
+    std::filesystem::create_directory(dir + "/adir.dat");
+    HeadlessConsole con(dir);
+    EXPECT_EQ(code_of([&] { con.text_open("adir.dat", 71); }), 75);
+    HeadlessConsole gone(dir + "/missing-folder");
+    EXPECT_EQ(code_of([&] { gone.text_open("x.dat", 71); }), 76);
+    EXPECT_EQ(code_of([&] { gone.log_open("tbrl-!!!.err"); }), 76);
+}
+
+TEST(Files, LogLinesEndWithCrLfAndAppend) {
+    std::string dir = tbt::temp_folder("logfile");
+    for (int i = 0; i < 2; ++i) {
+        HeadlessConsole con(dir);
+        con.log_open("l.err");
+        con.log_line("x" + std::to_string(i));
+        con.log_close();
+    }
+    std::ifstream in(dir + "/l.err", std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(s, "x0\r\nx1\r\n");
+}
+
+TEST(Cp866, TableRoundTripsAndKnownGlyphs) {
+    for (int b = 1; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        if (b == 0x20) continue;
+        EXPECT_EQ(tb::to_cp866(tb::kCp866[static_cast<std::size_t>(b)]), b);  // every glyph is distinct
+    }
+    EXPECT_EQ(tb::kCp866[0], U' ');
+    EXPECT_EQ(tb::kCp866[24], U'↑');
+    EXPECT_EQ(tb::kCp866[25], U'↓');
+    EXPECT_EQ(tb::kCp866[219], U'█');
+    EXPECT_EQ(tb::kCp866[254], U'■');
+    EXPECT_EQ(tb::kCp866[201], U'╔');
+    EXPECT_EQ(tb::to_cp866(U'Ё'), 0xF0);
+    EXPECT_EQ(tb::to_cp866(U'€'), -1);
+    using tb::operator""_cp;
+    EXPECT_EQ(std::string("Жё"_cp), "\x86\xF1");
+}
+
+}  // namespace
