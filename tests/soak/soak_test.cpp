@@ -1,0 +1,70 @@
+// A long run of random keys through the whole program on the headless console:
+// the program must answer every key and end only through its own exits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "shell/shell.h"
+#include "support/program.h"
+
+namespace {
+
+// Keys as a user's hands produce them: mostly list movement, Enter and typing,
+// now and then a function key or Esc.
+void random_key(tb::HeadlessConsole& con, std::mt19937& rng) {
+    static const unsigned char moves[] = {tb::scan::kUp,   tb::scan::kDown, tb::scan::kHome, tb::scan::kEnd,
+                                          tb::scan::kPgUp, tb::scan::kPgDn, tb::scan::kLeft, tb::scan::kRight,
+                                          tb::scan::kIns,  tb::scan::kDel};
+    static const std::string typed = tbt::cp("0123456789.,- eE+abcИвановЖЁё!\"'");
+    int r = static_cast<int>(rng() % 100);
+    if (r < 30) {
+        con.ext(moves[rng() % std::size(moves)]);
+    } else if (r < 50) {
+        con.enter();
+    } else if (r < 78) {
+        con.ch(static_cast<unsigned char>(typed[rng() % typed.size()]));
+    } else if (r < 82) {
+        con.ch(8);
+    } else if (r < 92) {
+        static const int fk[] = {1, 2, 3, 10, 10, 4, 9};
+        con.fkey(fk[rng() % std::size(fk)]);
+    } else if (r < 97) {
+        con.esc();
+    } else {
+        con.ch(static_cast<unsigned char>(rng() % 256));
+    }
+}
+
+TEST(Soak, HundredThousandRandomKeys) {
+    std::string dir = tbt::temp_folder("soak");
+    for (const char* f : {"tb-help.dat", "tb-spra.dat", "tb-lect.dat"}) {
+        std::filesystem::path src = std::filesystem::path(TB_BUILD_DIR) / f;
+        if (std::filesystem::exists(src)) std::filesystem::copy_file(src, std::filesystem::path(dir) / f);
+    }
+    std::mt19937 rng(20261222);
+    constexpr long kKeys = 100000;
+    long given = 0;
+    int runs = 0;
+    while (given < kKeys) {
+        tb::HeadlessConsole con(dir);
+        con.idle_limit = 10000;
+        long batch = std::min(kKeys - given, 5000L);
+        for (long i = 0; i < batch; ++i) random_key(con, rng);
+        given += batch;
+        auto r = tbt::run_program(con, dir);
+        ++runs;
+        SCOPED_TRACE("run " + std::to_string(runs));
+        // Either the program left through its own exit with status 0, or it was
+        // still answering keys when the script ran out.
+        if (!r.script_ran_out) {
+            EXPECT_EQ(r.status, 0);
+            given -= static_cast<long>(con.keys_left());  // unused keys go to the next run
+        }
+        ASSERT_TRUE(r.log.empty()) << "a run-time error was logged:\n" << r.log.substr(r.log.size() > 400 ? r.log.size() - 400 : 0);
+        ASSERT_TRUE(r.fatal_reports.empty());
+    }
+    EXPECT_GT(runs, 1);
+}
+
+}  // namespace
