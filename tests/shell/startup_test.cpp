@@ -1,0 +1,64 @@
+// Start-up: the state after set-up, the two paths through the title.
+#include <gtest/gtest.h>
+
+#include "shell/shell.h"
+#include "support/program.h"
+
+namespace {
+
+TEST(Startup, StateAfterSetUp) {
+    tb::State s;
+    tb::init_state(s);
+    EXPECT_EQ(s.pole, 7);
+    EXPECT_EQ(s.bord, 5);
+    EXPECT_EQ(s.ekran, 3);
+    EXPECT_EQ(s.bukva, 1);
+    EXPECT_EQ(s.kod, 0);
+    EXPECT_EQ(s.printer, 0);
+    EXPECT_EQ(s.otvet, 0);
+    const std::size_t sizes[] = {s.normmass.size(), s.normdoz.size(),  s.normkonc.size(), s.vidrez.size(),
+                                 s.preprez.size(),  s.zonarez.size(),  s.urepid.size(),   s.urspin.size(),
+                                 s.menu.size(),     s.menuopis.size(), s.danet.size(),    s.danetopis.size(),
+                                 s.vidspis.size(),  s.vidopis.size(),  s.prepspis.size(), s.zonaspis.size(),
+                                 s.zonaopis.size(), s.rospx.size(),    s.rospy.size(),    s.avtor.size()};
+    const std::size_t expected[] = {19, 48, 48, 6, 8, 5, 5, 5, 4, 4, 2, 2, 6, 6, 8, 5, 5, 248, 248, 135};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        SCOPED_TRACE("table " + std::to_string(i + 1));
+        EXPECT_EQ(sizes[i], expected[i]);
+    }
+    const std::pair<const std::string*, int> keys[] = {
+        {&s.kf10, 247}, {&s.kesc, 27}, {&s.kenter, 13}, {&s.khome, 71}, {&s.kend, 79}, {&s.kpgup, 73},
+        {&s.kpgdn, 81}, {&s.kup, 72},  {&s.kdown, 80},  {&s.kf1, 219},  {&s.kf2, 220}, {&s.kf3, 221}};
+    for (const auto& [k, code] : keys) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(k->size(), 1u);
+        EXPECT_EQ(static_cast<unsigned char>((*k)[0]), code);
+    }
+    EXPECT_THROW(s.menu(5), tb::RuntimeError);
+    EXPECT_THROW(s.normdoz(9, 1), tb::RuntimeError);
+    try {
+        s.normmass(0);
+    } catch (const tb::RuntimeError& e) {
+        EXPECT_EQ(e.code, 9);
+    }
+}
+
+TEST(Startup, FallbackTitleReachesTheSameMenu) {
+    // The display without the 640x350 mode plays the other title and then shows
+    // the credits box and the menu exactly as on the direct path.
+    std::string menus[2];
+    for (int refuse = 0; refuse < 2; ++refuse) {
+        SCOPED_TRACE(refuse ? "fallback" : "direct");
+        tb::HeadlessConsole con;
+        con.high_mode = refuse == 0;
+        tbt::skip_intro(con);
+        auto r = tbt::run_program(con, "");
+        EXPECT_TRUE(r.script_ran_out);
+        EXPECT_EQ(r.beeps, 0);
+        EXPECT_TRUE(r.log.empty());
+        menus[refuse] = tbt::screen_dump(con);
+    }
+    EXPECT_EQ(menus[0], menus[1]);
+}
+
+}  // namespace
