@@ -50,8 +50,9 @@ std::string exact_fixed(float v) {
 }
 
 // |v| rounded to `dec` places as digit text "III.DDD" (no sign). An exact half
-// goes away from zero, as the classic PRINT USING does: the digit after the last
-// one shown decides alone, since it is taken from the exact expansion.
+// goes away from zero (2.5 -> 3, 0.25 -> 0.3). The digit after the last one
+// shown decides alone, since it comes from the exact expansion: 0.95f is
+// 0.94999998..., so it shows 0.9.
 std::string rounded_magnitude(float v, int dec, bool& all_zero) {
     std::string e = exact_fixed(std::fabs(v));
     std::size_t point = e.find('.');
@@ -175,6 +176,7 @@ Typed parse_number(std::string_view t) {
         return {0.0f, false};
     }
     if (!std::isfinite(v)) return {huge, true};
+    if (v == 0) return {0.0f, false};  // no minus zero from an underflow
     return {neg ? -v : v, false};
 }
 

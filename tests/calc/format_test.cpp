@@ -156,6 +156,9 @@ TEST(ParseNumber, TypedTexts) {
         {"1e400", FLT_MAX, true},
         {"1e99999999999999999999", FLT_MAX, true},
         {"1e-50", 0, false},
+        {"-1e-46", 0, false},
+        {"-1e-50", 0, false},
+        {"1e-40", 1e-40f, false},
         {"0e99999999999999999999", 0, false},
         // One rounding, from the decimal text to the float: through a double the
         // first would land on the midpoint and go down to 1.
