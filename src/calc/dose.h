@@ -26,11 +26,13 @@ struct Dose {
 Dose raschdoz(const State& s, float prep, float vid, float massa);
 
 // "####.###", "##.###", "####.#", "###.#", "##": right-aligned, rounded to the
-// decimals, "%" before a number too wide for the field.
+// decimals, "%" before a number too wide for the field. The digits are those of
+// the float's exact value; an exact half goes away from zero.
 std::string fmt(float v, std::string_view pattern);
 
 // The number a typed text begins with (blanks before it ignored; no number: 0).
-// too_large: the value does not fit a single-precision number.
+// too_large: the value does not fit a single-precision number; value is then the
+// largest float of its sign, so that a range check refuses it too.
 struct Typed {
     float value;
     bool too_large;
