@@ -1,6 +1,152 @@
-// Not built yet: the advisor returns at once to the menu.
+// The puncture level advisor: one screen for the epidural (kod 2) and the
+// spinal (kod 3) puncture.
 #include "puncture/urpunk.h"
 
+#include <vector>
+
+#include "console/cp866.h"
+#include "screen/screen.h"
+#include "shell/locations.h"
+#include "texts/viewer.h"
+
 namespace tb {
-void urpunk(Ctx&) {}
+
+namespace {
+
+// Ends a report line with "!" in column 61, as a printer tabulation puts it:
+// blanks up to column 60, or a new line when the text already reaches column 61.
+void close_box_line(std::vector<std::string>& out, std::string line) {
+    constexpr std::size_t kCol = 61;
+    if (line.size() >= kCol) {
+        out.push_back(std::move(line));
+        line.clear();
+    }
+    line.resize(kCol - 1, ' ');
+    out.push_back(line + "!");
+}
+
+void print_report(Ctx& x) {
+    State& s = x.s;
+    x.con.where(loc::kPunctureReport);
+    std::vector<std::string> r;
+    std::string title = rep(' ', 7) + std::string("ПРОГРАММНЫЙ КОМПЛЕКС ''ТИМБРАЛ''"_cp);
+    title.resize(49, ' ');
+    r.push_back(title);
+    r.push_back(rep(' ', 7) + rep('=', 42));
+    r.emplace_back();
+    r.emplace_back(ri(s.kod) == 3 ? " ВЫБОР УРОВНЯ СПИННОМОЗГОВОЙ ПУНКЦИИ:"_cp : " ВЫБОР УРОВНЯ ЭПИДУРАЛЬНОЙ ПУНКЦИИ:"_cp);
+    r.push_back(rep('-', 61));
+    close_box_line(r, std::string("!  Область операции              : "_cp) + s.zonarez(s.ccc));
+    if (ri(s.kod) == 3)
+        close_box_line(r, std::string("!  Уровень спинномозговой пункции: "_cp) + s.urspin(s.ccc));
+    else
+        close_box_line(r, std::string("!  Уровень эпидуральной пункции  : "_cp) + s.urepid(s.ccc));
+    r.push_back(rep('-', 61));
+    r.emplace_back("!  Nota Bene : 1) место пункции нельзя обрабатывать йодом!  !"_cp);
+    r.emplace_back("!              2) премедикация: кофеин + эфедрин!           !"_cp);
+    r.push_back(rep('-', 61));
+    r.emplace_back();
+    x.con.print_job(r);
+}
+
+void show_result(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    con.where(loc::kPunctureResult);
+    s.ccc = s.cc + 1;
+    s.yy = 14;
+    s.xx = 11;
+    s.dlin = 60;
+    s.vsot = 4;
+    s.kolstr = 2;
+    okno(x);
+    at(x, 15, 13, 0, s.pole, std::string("Область операции              : "_cp) + s.zonarez(s.ccc));
+    if (ri(s.kod) == 3)
+        at(x, 16, 13, 0, s.pole, std::string("Уровень спинномозговой пункции: "_cp) + s.urspin(s.ccc));
+    if (ri(s.kod) == 2)
+        at(x, 16, 13, 0, s.pole, std::string("Уровень эпидуральной пункции  : "_cp) + s.urepid(s.ccc));
+    // The status line goes again with the saved page; the result stays.
+    con.copy_page(0, 1);
+    at(x, 24, 1, 1, 3, rep(' ', 80));
+    prochti(x);
+    zhdi(x);
+    con.copy_page(1, 0);
+    // The print question takes ccc for its own answer; the report and the
+    // caller need the area.
+    const float area = s.ccc;
+    pechat_vopros(x);
+    s.ccc = area;
+    if (s.printer != 0) print_report(x);
+}
+
+}  // namespace
+
+void urpunk(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    for (;;) {
+        // Every pass builds the whole screen and starts on the first area.
+        con.where(loc::kPuncture);
+        shapka(x);
+        con.where(loc::kPuncture);
+        const std::string top = " \xC9" + rep('\xCD', 43) + "\xBB ";
+        const std::string bot = " \xC8" + rep('\xCD', 43) + "\xBC ";
+        at(x, 8, 17, 15, 4, top);
+        at(x, 9, 17, 15, 4, " ║ ОБЛАСТЬ ОПЕРАЦИИ ПРИ СПИНАЛЬНОЙ АНЕСТЕЗИИ ║ "_cp);
+        at(x, 10, 17, 15, 4, bot);
+        at(x, 9, 64, 0, s.ekran, "\xDB");
+        at(x, 10, 64, 0, s.ekran, "\xDB");
+        at(x, 11, 18, 0, s.ekran, rep('\xDB', 47));
+        s.yy = 12;
+        s.xx = 27;
+        s.dlin = 27;
+        s.vsot = 7;
+        s.kolstr = 5;
+        okno(x);
+        for (int i = 1; i <= 5; ++i) {
+            s.punkt(static_cast<float>(i)) = s.zonaspis(static_cast<float>(i));
+            s.opis(static_cast<float>(i)) = s.zonaopis(static_cast<float>(i));
+        }
+        s.c = 0;
+        s.cc = 0;
+        for (bool again = true; again;) {
+            con.where(loc::kPuncture);
+            spisok(x);
+            at(x, 22, 1, 1, 3, rep(' ', 80));
+            at(x, 22, 2, 12, 1, " " + s.opis(s.cc + 1) + " ");
+            fkeys_single(x);
+            zhdi(x);
+            if (s.klav.size() != 1) {
+                spisok_klav(x);
+                continue;
+            }
+            auto viewer = [&](void (*view)(Ctx&)) {
+                con.copy_page(0, 1);
+                view(x);
+                con.copy_page(1, 0);
+                again = false;
+            };
+            if (s.klav == s.kesc || s.klav == s.kf10) {
+                return;
+            } else if (s.klav == s.kf1) {
+                con.copy_page(0, 1);
+                s.n1 = 294;
+                s.n2 = 324;
+                pomosch(x);
+                con.copy_page(1, 0);
+                again = false;
+            } else if (s.klav == s.kf2) {
+                viewer(spravka);
+            } else if (s.klav == s.kf3) {
+                viewer(lekcia);
+            } else if (s.klav == s.kenter) {
+                show_result(x);
+                again = false;
+            } else {
+                con.beep();
+            }
+        }
+    }
+}
+
 }  // namespace tb

@@ -1,12 +1,118 @@
-// Not built yet: the viewers return at once.
+// The paging viewer of the help, the reference and the lecture.
+#include "console/cp866.h"
+#include "screen/screen.h"
+#include "shell/locations.h"
 #include "texts/viewer.h"
 
 namespace tb {
-void zagruzka(Ctx&, std::string_view) {}
-void prosmotr(Ctx&, std::string_view, float) {}
-void tekst_klav(Ctx&) {}
-void podskaz_tekst(Ctx&) {}
-void pomosch(Ctx&) {}
-void spravka(Ctx&) {}
-void lekcia(Ctx&) {}
+
+namespace {
+const std::string& line_of(Ctx& x, float i) {
+    int k = ri(i);
+    if (k < 0 || static_cast<std::size_t>(k) >= x.s.tekst.size()) x.con.fail(err::kSubscript);
+    return x.s.tekst[static_cast<std::size_t>(k)];
+}
+}  // namespace
+
+void podskaz_tekst(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    at(x, 24, 1, 1, 3, rep(' ', 80));
+    at(x, 25, 1, s.ekran, s.bukva, rep(' ', 80));
+    at(x, 25, 1, 14, s.bukva, " ");
+    con.poke(25, 1, 24);
+    at(x, 25, 8, 14, s.bukva, " ");
+    con.poke(25, 8, 25);
+    at(x, 25, 44, 14, s.bukva, "Home");
+    at(x, 25, 56, 14, s.bukva, "End");
+    at(x, 25, 15, 14, s.bukva, "PgUp");
+    at(x, 25, 30, 14, s.bukva, "PgDn");
+    at(x, 25, 68, 14, s.bukva, "Esc");
+    at(x, 25, 2, 3, s.bukva, "-вверх"_cp);
+    at(x, 25, 9, 3, s.bukva, "-вниз"_cp);
+    at(x, 25, 48, 3, s.bukva, "-в нач."_cp);
+    at(x, 25, 59, 3, s.bukva, "-в конец"_cp);
+    at(x, 25, 19, 3, s.bukva, "-стр.вверх"_cp);
+    at(x, 25, 34, 3, s.bukva, "-стр.вниз"_cp);
+    at(x, 25, 71, 3, s.bukva, "-вернуться"_cp);
+}
+
+void tekst_klav(Ctx& x) {
+    State& s = x.s;
+    std::string k = s.klav.size() > 1 ? s.klav.substr(1, 1) : std::string();
+    const float p = s.vsot - 2;
+    const float m = s.kolstr - p;
+    // At either end of the text the movement keys stay silent.
+    if (k == s.kup) {
+        s.c = s.c - 1;
+        if (s.c < 0) s.c = 0;
+    } else if (k == s.kdown) {
+        s.c = s.c + 1;
+        if (s.c > m) s.c = m;
+    } else if (k == s.khome) {
+        s.c = 0;
+    } else if (k == s.kend) {
+        s.c = m;
+    } else if (k == s.kpgup) {
+        s.c = s.c - p;
+        if (s.c < 0) s.c = 0;
+    } else if (k == s.kpgdn) {
+        s.c = s.c + p;
+        if (s.c > m) s.c = m;
+    } else {
+        x.con.beep();
+    }
+}
+
+void prosmotr(Ctx& x, std::string_view file, float height) {
+    State& s = x.s;
+    Console& con = x.con;
+    con.where(loc::kViewer);
+    s.b = s.n2 - s.n1 + 1;
+    s.xx = 4;
+    s.yy = 3;
+    s.dlin = 73;
+    s.vsot = height;
+    s.kolstr = s.b;
+    zagruzka(x, file);
+    con.where(loc::kViewer);
+    s.c = 0;
+    s.cc = 0;
+    okno(x);
+    podskaz_tekst(x);
+    con.set_color(0, 7);
+    for (;;) {
+        // The whole page again after every key, also when nothing moved.
+        int rows = ri(s.vsot) - 2;
+        for (int i = 1; i <= rows; ++i) {
+            con.locate(s.yy + static_cast<float>(i), s.xx + 2);
+            con.print(line_of(x, s.c + static_cast<float>(i)));
+        }
+        zhdi(x);
+        if (s.klav.size() == 1) {
+            if (s.klav == s.kesc) break;
+            con.beep();
+        } else {
+            tekst_klav(x);
+        }
+    }
+    con.text_close();
+    s.tekst.clear();
+    s.tekst.shrink_to_fit();
+}
+
+void pomosch(Ctx& x) { prosmotr(x, "tb-help.dat", 10); }
+
+void spravka(Ctx& x) {
+    x.s.n1 = 1;
+    x.s.n2 = 47;
+    prosmotr(x, "tb-spra.dat", 15);
+}
+
+void lekcia(Ctx& x) {
+    x.s.n1 = 1;
+    x.s.n2 = 526;
+    prosmotr(x, "tb-lect.dat", 20);
+}
+
 }  // namespace tb

@@ -1,0 +1,33 @@
+// The record reader of the three text files: one section of 71-byte records
+// (69 bytes of text, CR LF) into the viewer's line store.
+#include "shell/locations.h"
+#include "texts/viewer.h"
+
+namespace tb {
+
+namespace {
+constexpr std::size_t kRecord = 71;
+constexpr std::size_t kText = 69;
+}  // namespace
+
+void zagruzka(Ctx& x, std::string_view file) {
+    State& s = x.s;
+    Console& con = x.con;
+    con.where(loc::kTextLoad);
+    s.b = s.n2 - s.n1 + 1;
+    s.kolstr = s.b;
+    int lines = ri(s.b);
+    // An empty or reversed section has no store to hold it.
+    if (lines < 0) con.fail(err::kSubscript);
+    s.tekst.assign(static_cast<std::size_t>(lines) + 1, std::string());
+    // The console keeps the file open (read-write, else read-only, created empty
+    // when missing) until the viewer closes it.
+    con.text_open(file, kRecord);
+    for (int i = 1; i <= lines; ++i) {
+        std::string rec = con.text_read(static_cast<long>(ri(s.n1 + static_cast<float>(i) - 1)));
+        rec.resize(kText);
+        s.tekst[static_cast<std::size_t>(i)] = std::move(rec);
+    }
+}
+
+}  // namespace tb
