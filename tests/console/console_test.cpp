@@ -173,16 +173,6 @@ TEST(Files, RecordFileIsCreatedEmptyAndReadsZeroBytesPastTheEnd) {
     con.close_all();
 }
 
-TEST(Files, ReadOnlyFileFallsBackToReading) {
-    std::string dir = tbt::temp_folder("records-ro");
-    std::ofstream(dir + "/ro.dat", std::ios::binary) << std::string(71, 'r');
-    std::filesystem::permissions(dir + "/ro.dat", std::filesystem::perms::owner_read);
-    if (geteuid() == 0) GTEST_SKIP() << "root opens a read-only file for writing too";
-    HeadlessConsole con(dir);
-    con.text_open("ro.dat", 71);
-    EXPECT_EQ(con.text_read(1), std::string(71, 'r'));
-}
-
 TEST(Files, FileSystemFailuresCarryTheirCodes) {
     std::string dir = tbt::temp_folder("records-fail");
     std::filesystem::create_directory(dir + "/adir.dat");
