@@ -115,13 +115,15 @@ void leave_viewer(tb::HeadlessConsole& con) {
         tb::HeadlessConsole probe(tbt::temp_folder("calc-viewer-probe"));
         tb::Ctx x(probe);
         startup_state(x.s);
-        x.s.n1 = 2;
-        x.s.n2 = 3;
+        x.s.n1 = 51;  // the name field's section
+        x.s.n2 = 72;
         try {
             tb::pomosch(x);
             return false;
         } catch (const tb::ScriptExhausted&) {
             return true;
+        } catch (const tb::RuntimeError&) {
+            return true;  // only a viewer that reads its file can fail
         }
     }();
     if (waits) con.esc();
