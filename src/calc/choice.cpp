@@ -1,0 +1,180 @@
+// The choice of the anaesthesia method and of the drug, each a list under a
+// warning box. Every entry into a list, and every return to it, starts on its
+// first item.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/dose.h"
+#include "calc/screens.h"
+#include "console/cp866.h"
+#include "screen/screen.h"
+#include "shell/locations.h"
+#include "texts/viewer.h"
+
+namespace tb {
+
+namespace {
+
+void warning_box(Ctx& x, float row, float col, std::span<const std::string_view> lines) {
+    for (auto l : lines) at(x, row++, col, 14, 12, l);
+}
+
+// Sepsis, skin infection of the back and coagulation disorders rule out the
+// epidural and the spinal block; the box only reminds, it asks nothing.
+void contraindications(Ctx& x) {
+    static constexpr std::string_view kBox[] = {
+        " ╔═════════════════════════════════════════════════════════╗ "_cp,
+        " ║ Внимание ! Эпидуральная анестезия и СМА не применяются: ║ "_cp,
+        " ║            при сепсисе , инфекциях кожи спины,          ║ "_cp,
+        " ║            и нарушениях свертывающей системы крови !    ║ "_cp,
+        " ╚═════════════════════════════════════════════════════════╝ "_cp,
+    };
+    static_assert([] {
+        for (auto l : kBox)
+            if (l.size() != 61) return false;
+        return true;
+    }());
+    warning_box(x, 7, 10, kBox);
+    for (float r = 8; r <= 11; ++r) at(x, r, 71, 0, x.s.ekran, "█"_cp);
+    at(x, 12, 11, 0, x.s.ekran, rep("█"_cp, 61));
+}
+
+void hypovolaemia(Ctx& x) {
+    static constexpr std::string_view kBox[] = {
+        " ╔════════════════════════════════════════════════════════════════╗ "_cp,
+        " ║ Внимание ! При гиповолемии, шоке и  невосполненной кровопотере ║ "_cp,
+        " ║            для эпидуральной анестезии и СМА местные анестетики ║ "_cp,
+        " ║            не применяются !   Можно применять опиаты !         ║ "_cp,
+        " ╚════════════════════════════════════════════════════════════════╝ "_cp,
+    };
+    static_assert([] {
+        for (auto l : kBox)
+            if (l.size() != 68) return false;
+        return true;
+    }());
+    warning_box(x, 6, 7, kBox);
+    for (float r = 7; r <= 10; ++r) at(x, r, 75, 0, x.s.ekran, "█"_cp);
+    at(x, 11, 8, 0, x.s.ekran, rep("█"_cp, 68));
+}
+
+// F1, F2 or F3 on a list screen: the viewer over a saved copy of the screen.
+bool viewer_key(Ctx& x, float n1, float n2) {
+    State& s = x.s;
+    void (*view)(Ctx&) = nullptr;
+    if (s.klav == s.kf1) view = pomosch;
+    else if (s.klav == s.kf2) view = spravka;
+    else if (s.klav == s.kf3) view = lekcia;
+    else return false;
+    x.con.copy_page(0, 1);
+    if (view == pomosch) {
+        s.n1 = n1;
+        s.n2 = n2;
+    }
+    view(x);
+    x.con.copy_page(1, 0);
+    return true;
+}
+
+}  // namespace
+
+void metod(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    for (;;) {
+        con.where(loc::kMethod);
+        shapka(x);
+        con.where(loc::kMethod);
+        contraindications(x);
+        bool chosen = false;
+        while (!chosen) {
+            at(x, 23, 1, 1, 3, rep(' ', 80));
+            s.yy = 13;
+            s.xx = 21;
+            s.dlin = 39;
+            s.vsot = 8;
+            s.kolstr = 6;
+            okno(x);
+            con.where(loc::kMethod);
+            for (float i = 1; i <= 6; ++i) {
+                s.punkt(i) = s.vidspis(i);
+                s.opis(i) = s.vidopis(i);
+            }
+            s.c = 0;
+            s.cc = 0;
+            for (bool again = true; again;) {
+                spisok(x);
+                con.where(loc::kMethod);
+                at(x, 22, 1, 1, 3, rep(' ', 80));
+                at(x, 22, 2, 12, 1, " " + s.opis(s.cc + 1) + " ");
+                fkeys_single(x);
+                zhdi(x);
+                if (s.klav.size() > 1) {
+                    spisok_klav(x);
+                } else if (s.klav == s.kesc || s.klav == s.kf10) {
+                    return;
+                } else if (viewer_key(x, 226, 258)) {
+                    again = false;
+                } else if (s.klav == s.kenter) {
+                    s.ccc = s.cc + 1;
+                    s.vid = s.ccc;
+                    preparat(x);
+                    again = false;
+                    chosen = true;
+                } else {
+                    con.beep();
+                }
+            }
+        }
+    }
+}
+
+void preparat(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    for (;;) {
+        con.where(loc::kDrug);
+        shapka(x);
+        con.where(loc::kDrug);
+        if (ri(s.vid) == 5 || ri(s.vid) == 6) hypovolaemia(x);
+        std::vector<float> drugs;
+        for (int d : drug_list(s.vid, s.vozrast)) drugs.push_back(static_cast<float>(d));
+        const Tab<float> spis(drugs);
+        s.kolstr = static_cast<float>(spis.size());
+        for (float i = 1; i <= s.kolstr; ++i) s.punkt(i) = s.prepspis(spis(i));
+        at(x, 23, 1, 1, 3, rep(' ', 80));
+        s.yy = 12;
+        s.xx = 34;
+        s.dlin = 13;
+        s.vsot = s.kolstr + 2;
+        okno(x);
+        con.where(loc::kDrug);
+        s.c = 0;
+        s.cc = 0;
+        for (bool again = true; again;) {
+            spisok(x);
+            con.where(loc::kDrug);
+            at(x, 22, 1, 1, 3, rep(' ', 80));
+            fkeys_single(x);
+            zhdi(x);
+            if (s.klav.size() > 1) {
+                spisok_klav(x);
+            } else if (s.klav == s.kesc || s.klav == s.kf10) {
+                return;
+            } else if (viewer_key(x, 260, 292)) {
+                again = false;
+            } else if (s.klav == s.kenter) {
+                s.ccc = s.cc + 1;
+                // The drug on the chosen line, whatever the list left out above it.
+                s.prep = spis(s.ccc);
+                rezultat(x);
+                again = false;
+            } else {
+                con.beep();
+            }
+        }
+    }
+}
+
+}  // namespace tb

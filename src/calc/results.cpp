@@ -1,0 +1,73 @@
+// The results window "РЕЗУЛЬТАТЫ РАСЧЕТОВ": the method, the drug, the dose, the
+// concentration and the volume for the patient of the form.
+#include <string>
+#include <string_view>
+
+#include "calc/dose.h"
+#include "calc/screens.h"
+#include "console/cp866.h"
+#include "screen/screen.h"
+#include "shell/locations.h"
+
+namespace tb {
+
+namespace {
+
+void draw_results(Ctx& x) {
+    State& s = x.s;
+    const std::string blank = rep(' ', 64);
+    const std::string side = std::string(" │"_cp) + rep(' ', 60) + std::string("│ "_cp);
+    const std::string rows[] = {
+        blank,
+        rep(' ', 22) + std::string("РЕЗУЛЬТАТЫ РАСЧЕТОВ"_cp) + rep(' ', 23),
+        blank,
+        std::string(" ┌"_cp) + rep("─"_cp, 60) + std::string("┐ "_cp),
+        side,
+        side,
+        std::string(" ├───────────────────┬───────────────────┬────────────────────┤ "_cp),
+        std::string(" │  Доза в-ва в мг.  │   Конц.р-ра в %   │  Кол-во р-ра в мл. │ "_cp),
+        std::string(" ├───────────────────┼───────────────────┼────────────────────┤ "_cp),
+        std::string(" │                   │                   │                    │ "_cp),
+        std::string(" ├───────────────────┴───────────────────┴────────────────────┤ "_cp),
+        std::string(" │"_cp) + credit_line(1, 60) + std::string("│ "_cp),
+        std::string(" │"_cp) + credit_line(2, 60) + std::string("│ "_cp),
+        std::string(" └"_cp) + rep("─"_cp, 60) + std::string("┘ "_cp),
+        blank,
+    };
+    float row = 7;
+    for (const auto& r : rows) at(x, row++, 9, 14, 1, r);
+    at(x, 11, 15, 14, 1, std::string("Вид местной анестезии     : "_cp) + s.vidrez(s.vid));
+    at(x, 12, 15, 14, 1, std::string("Лекарственный препарат    : "_cp) + s.preprez(s.prep));
+    at(x, 16, 16, 14, 1, fmt(s.doza, "####.###"));
+    at(x, 16, 37, 14, 1, fmt(s.konc, "##.###"));
+    at(x, 16, 58, 14, 1, fmt(s.obem, "####.#"));
+    for (float r = 8; r <= 21; ++r) at(x, r, 73, 0, s.ekran, "█"_cp);
+    at(x, 22, 10, 0, s.ekran, rep("█"_cp, 64));
+}
+
+}  // namespace
+
+void rezultat(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    con.where(loc::kDose);
+    Dose d = raschdoz(s, s.prep, s.vid, s.massa);
+    s.doza = d.doza;
+    s.konc = d.konc;
+    s.obem = d.obem;
+    con.where(loc::kResults);
+    shapka(x);
+    con.where(loc::kResults);
+    at(x, 24, 1, 1, 3, rep(' ', 80));
+    draw_results(x);
+    prochti(x);
+    con.where(loc::kResults);
+    zhdi(x);
+    pechat_vopros(x);
+    if (ri(s.printer) != 0) {
+        con.where(loc::kResultsReport);
+        con.print_job(results_report(s));
+    }
+}
+
+}  // namespace tb

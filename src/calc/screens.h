@@ -1,0 +1,35 @@
+// The screens of the dose calculation as raschet strings them together, and the
+// two printed reports.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/state.h"
+
+namespace tb {
+
+// The patient data form from an empty screen to the accepted mass. false: the
+// user left the name field with F10.
+bool forma(Ctx& x);
+
+// The method screen and everything behind it; returns on Esc or F10 there, when
+// the whole calculation starts again with an empty form.
+void metod(Ctx& x);
+// The drug screen for the method vid; returns on Esc or F10 (back to the methods).
+void preparat(Ctx& x);
+// Computes for vid, prep and massa, shows the results, asks whether to print.
+void rezultat(Ctx& x);
+
+// The two lines naming where the dose rates come from, padded to a width (60 in
+// the results window, 59 between the bars of the printed report).
+std::string credit_line(int n, int width);
+
+// Report lines: the text padded to column 60 and "!" in column 61; a text that
+// already reaches column 61 keeps its line and the "!" goes on the next one.
+void bang61(std::vector<std::string>& out, std::string text);
+std::vector<std::string> input_report(const State& s);
+std::vector<std::string> results_report(const State& s);
+
+}  // namespace tb
