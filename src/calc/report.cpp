@@ -16,7 +16,7 @@ namespace {
 // The tables follow the dose recommendations of the national anaesthesiology
 // handbooks; the second line sends the user to the drug's own instructions,
 // which are the last word on any dose.
-constexpr std::string_view kCredits[] = {
+const std::string_view kCredits[] = {
     "Дозы по отечественным руководствам по анестезиологии"_cp,
     "Каждую дозу сверяйте с инструкцией к препарату!"_cp,
 };
