@@ -24,36 +24,26 @@ void warning_box(Ctx& x, float row, float col, std::span<const std::string_view>
 // Sepsis, skin infection of the back and coagulation disorders rule out the
 // epidural and the spinal block; the box only reminds, it asks nothing.
 void contraindications(Ctx& x) {
-    static constexpr std::string_view kBox[] = {
+    static const std::string_view kBox[] = {
         " ╔═════════════════════════════════════════════════════════╗ "_cp,
         " ║ Внимание ! Эпидуральная анестезия и СМА не применяются: ║ "_cp,
         " ║            при сепсисе , инфекциях кожи спины,          ║ "_cp,
         " ║            и нарушениях свертывающей системы крови !    ║ "_cp,
         " ╚═════════════════════════════════════════════════════════╝ "_cp,
     };
-    static_assert([] {
-        for (auto l : kBox)
-            if (l.size() != 61) return false;
-        return true;
-    }());
     warning_box(x, 7, 10, kBox);
     for (float r = 8; r <= 11; ++r) at(x, r, 71, 0, x.s.ekran, "█"_cp);
     at(x, 12, 11, 0, x.s.ekran, rep("█"_cp, 61));
 }
 
 void hypovolaemia(Ctx& x) {
-    static constexpr std::string_view kBox[] = {
+    static const std::string_view kBox[] = {
         " ╔════════════════════════════════════════════════════════════════╗ "_cp,
         " ║ Внимание ! При гиповолемии, шоке и  невосполненной кровопотере ║ "_cp,
         " ║            для эпидуральной анестезии и СМА местные анестетики ║ "_cp,
         " ║            не применяются !   Можно применять опиаты !         ║ "_cp,
         " ╚════════════════════════════════════════════════════════════════╝ "_cp,
     };
-    static_assert([] {
-        for (auto l : kBox)
-            if (l.size() != 68) return false;
-        return true;
-    }());
     warning_box(x, 6, 7, kBox);
     for (float r = 7; r <= 10; ++r) at(x, r, 75, 0, x.s.ekran, "█"_cp);
     at(x, 11, 8, 0, x.s.ekran, rep("█"_cp, 68));

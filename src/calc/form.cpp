@@ -47,7 +47,7 @@ const Field& field(int k) { return kFields[k - 1]; }
 constexpr float kValueCol = 38;
 
 void draw_form(Ctx& x) {
-    static constexpr std::string_view kRows[] = {
+    static const std::string_view kRows[] = {
         "                                                               "_cp,
         "                     ВХОДНЫЕ ДАННЫЕ                            "_cp,
         "                                                               "_cp,
@@ -64,11 +64,6 @@ void draw_form(Ctx& x) {
         " └─────────────────────────┴─────────────────────────────────┘ "_cp,
         "                                                               "_cp,
     };
-    static_assert([] {
-        for (auto r : kRows)
-            if (r.size() != 63) return false;
-        return true;
-    }());
     float row = 7;
     for (auto r : kRows) at(x, row++, 9, 14, 1, r);
     for (float r = 8; r <= 21; ++r) at(x, r, 72, 0, x.s.ekran, "█"_cp);

@@ -7,6 +7,7 @@
 #include "calc/dose.h"
 #include "calc/screens.h"
 #include "console/cp866.h"
+#include "screen/screen.h"
 
 namespace tb {
 
@@ -15,21 +16,12 @@ namespace {
 // The tables follow the dose recommendations of the national anaesthesiology
 // handbooks; the second line sends the user to the drug's own instructions,
 // which are the last word on any dose.
-constexpr std::string_view kCredits[] = {
+const std::string_view kCredits[] = {
     "Дозы по отечественным руководствам по анестезиологии"_cp,
     "Каждую дозу сверяйте с инструкцией к препарату!"_cp,
 };
 
 std::string str(std::string_view v) { return std::string(v); }
-
-// The three lines both reports open with.
-void heading(std::vector<std::string>& out) {
-    std::string name = rep(' ', 7) + str("ПРОГРАММНЫЙ КОМПЛЕКС ''ТИМБРАЛ''"_cp);
-    name.resize(49, ' ');
-    out.push_back(name);
-    out.push_back(rep(' ', 7) + rep('=', 42));
-    out.emplace_back();
-}
 
 }  // namespace
 
@@ -41,32 +33,22 @@ std::string credit_line(int n, int width) {
     return line;
 }
 
-void bang61(std::vector<std::string>& out, std::string text) {
-    if (text.size() <= 60) {
-        text.resize(60, ' ');
-        out.push_back(text + "!");
-    } else {
-        out.push_back(std::move(text));
-        out.push_back(rep(' ', 60) + "!");
-    }
-}
-
 std::vector<std::string> input_report(const State& s) {
     std::vector<std::string> out;
     const std::string rule = rep('-', 61);
-    heading(out);
+    report_heading(out);
     out.push_back(str(" ВХОДНЫЕ ДАННЫЕ:"_cp));
     out.push_back(rule);
     out.push_back(str("!        ПАРАМЕТРЫ        !            ЗНАЧЕНИЯ             !"_cp));
     out.push_back(rule);
-    bang61(out, str("! Ф.И.О. больного         ! "_cp) + s.fio);
-    bang61(out, str("! Номер истории болезни   ! "_cp) + s.nomist);
-    bang61(out, str("! Диагноз                 ! "_cp) + s.diagnoz);
-    bang61(out, str("! Дата консультации с ЭВМ ! "_cp) + s.dat);
-    bang61(out, str("! Время консультации с ЭВМ! "_cp) + s.vrem);
-    bang61(out, str("! Возраст больного        ! "_cp) + fmt(s.vozrlet, "##") + str(" лет "_cp) +
+    tab61(out, str("! Ф.И.О. больного         ! "_cp) + s.fio);
+    tab61(out, str("! Номер истории болезни   ! "_cp) + s.nomist);
+    tab61(out, str("! Диагноз                 ! "_cp) + s.diagnoz);
+    tab61(out, str("! Дата консультации с ЭВМ ! "_cp) + s.dat);
+    tab61(out, str("! Время консультации с ЭВМ! "_cp) + s.vrem);
+    tab61(out, str("! Возраст больного        ! "_cp) + fmt(s.vozrlet, "##") + str(" лет "_cp) +
                     fmt(s.vozrmes, "##") + str(" мес."_cp));
-    bang61(out, str("! Масса тела больного     ! "_cp) + fmt(s.massa, "###.#") + str(" кг."_cp));
+    tab61(out, str("! Масса тела больного     ! "_cp) + fmt(s.massa, "###.#") + str(" кг."_cp));
     out.push_back(rule);
     out.emplace_back();
     return out;
@@ -75,11 +57,11 @@ std::vector<std::string> input_report(const State& s) {
 std::vector<std::string> results_report(const State& s) {
     std::vector<std::string> out;
     const std::string rule = rep('-', 61);
-    heading(out);
+    report_heading(out);
     out.push_back(rep(' ', 19) + str("РЕЗУЛЬТАТЫ РАСЧЕТОВ"_cp));
     out.push_back(rule);
-    bang61(out, str("!    Вид местной анестезии     : "_cp) + s.vidrez(s.vid));
-    bang61(out, str("!    Лекарственный препарат    : "_cp) + s.preprez(s.prep));
+    tab61(out, str("!    Вид местной анестезии     : "_cp) + s.vidrez(s.vid));
+    tab61(out, str("!    Лекарственный препарат    : "_cp) + s.preprez(s.prep));
     out.push_back(rule);
     out.push_back(str("!  Доза в-ва в мг. !   Конц.р-ра в %   !  Кол-во р-ра в мл. !"_cp));
     out.push_back(rule);

@@ -26,9 +26,6 @@ void rezultat(Ctx& x);
 // the results window, 59 between the bars of the printed report).
 std::string credit_line(int n, int width);
 
-// Report lines: the text padded to column 60 and "!" in column 61; a text that
-// already reaches column 61 keeps its line and the "!" goes on the next one.
-void bang61(std::vector<std::string>& out, std::string text);
 std::vector<std::string> input_report(const State& s);
 std::vector<std::string> results_report(const State& s);
 

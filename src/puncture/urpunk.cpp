@@ -13,34 +13,18 @@ namespace tb {
 
 namespace {
 
-// Ends a report line with "!" in column 61, as a printer tabulation puts it:
-// blanks up to column 60, or a new line when the text already reaches column 61.
-void close_box_line(std::vector<std::string>& out, std::string line) {
-    constexpr std::size_t kCol = 61;
-    if (line.size() >= kCol) {
-        out.push_back(std::move(line));
-        line.clear();
-    }
-    line.resize(kCol - 1, ' ');
-    out.push_back(line + "!");
-}
-
 void print_report(Ctx& x) {
     State& s = x.s;
     x.con.where(loc::kPunctureReport);
     std::vector<std::string> r;
-    std::string title = rep(' ', 7) + std::string("ПРОГРАММНЫЙ КОМПЛЕКС ''ТИМБРАЛ''"_cp);
-    title.resize(49, ' ');
-    r.push_back(title);
-    r.push_back(rep(' ', 7) + rep('=', 42));
-    r.emplace_back();
+    report_heading(r);
     r.emplace_back(ri(s.kod) == 3 ? " ВЫБОР УРОВНЯ СПИННОМОЗГОВОЙ ПУНКЦИИ:"_cp : " ВЫБОР УРОВНЯ ЭПИДУРАЛЬНОЙ ПУНКЦИИ:"_cp);
     r.push_back(rep('-', 61));
-    close_box_line(r, std::string("!  Область операции              : "_cp) + s.zonarez(s.ccc));
+    tab61(r, std::string("!  Область операции              : "_cp) + s.zonarez(s.ccc));
     if (ri(s.kod) == 3)
-        close_box_line(r, std::string("!  Уровень спинномозговой пункции: "_cp) + s.urspin(s.ccc));
+        tab61(r, std::string("!  Уровень спинномозговой пункции: "_cp) + s.urspin(s.ccc));
     else
-        close_box_line(r, std::string("!  Уровень эпидуральной пункции  : "_cp) + s.urepid(s.ccc));
+        tab61(r, std::string("!  Уровень эпидуральной пункции  : "_cp) + s.urepid(s.ccc));
     r.push_back(rep('-', 61));
     r.emplace_back("!  Nota Bene : 1) место пункции нельзя обрабатывать йодом!  !"_cp);
     r.emplace_back("!              2) премедикация: кофеин + эфедрин!           !"_cp);

@@ -2,7 +2,9 @@
 // key hints, message boxes and the print question.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/state.h"
 
@@ -28,6 +30,12 @@ void podskaz_vvod(Ctx& x);
 void nichego(Ctx& x);
 void prochti(Ctx& x);
 void pechat_vopros(Ctx& x);
+
+// Printed reports: the three lines every report opens with; a box line closed
+// by "!" in column 61 as the printer's tabulation puts it (blanks up to column
+// 60, or on a new line when the text already reaches column 61).
+void report_heading(std::vector<std::string>& out);
+void tab61(std::vector<std::string>& out, std::string text);
 
 // Writes text at row, column in colour fg on bg (the program's habit: colour,
 // place, text).

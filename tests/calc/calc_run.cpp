@@ -8,18 +8,7 @@
 
 namespace calct {
 
-namespace {
-void startup_state(tb::State& s) {
-    tb::load_tables(s);
-    tb::set_keys(s);
-    s.pole = 7;
-    s.bord = 5;
-    s.ekran = 3;
-    s.bukva = 1;
-}
-}  // namespace
-
-Direct::Direct() { startup_state(x.s); }
+Direct::Direct() { tb::init_state(x.s); }
 
 bool Direct::run() {
     try {
@@ -114,7 +103,7 @@ void leave_viewer(tb::HeadlessConsole& con) {
     static const bool waits = [] {
         tb::HeadlessConsole probe(tbt::temp_folder("calc-viewer-probe"));
         tb::Ctx x(probe);
-        startup_state(x.s);
+        tb::init_state(x.s);
         x.s.n1 = 51;  // the name field's section
         x.s.n2 = 72;
         try {

@@ -1,6 +1,8 @@
 // The results window, the print question after it and the two printed reports.
 #include <gtest/gtest.h>
 
+#include "screen/screen.h"
+
 #include <string>
 #include <vector>
 
@@ -142,7 +144,7 @@ TEST(CalcReports, BangInColumn61) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.len);
         std::vector<std::string> out{"before"};
-        tb::bang61(out, std::string(c.len, 'a'));
+        tb::tab61(out, std::string(c.len, 'a'));
         std::vector<std::string> want{"before"};
         want.insert(want.end(), c.lines.begin(), c.lines.end());
         EXPECT_EQ(out, want);

@@ -9,16 +9,8 @@
 
 namespace tbt {
 
-// The tables, the key strings and the four colours, as start-up leaves them
-// before the title.
-inline void ready_state(tb::State& s) {
-    tb::load_tables(s);
-    tb::set_keys(s);
-    s.pole = 7;
-    s.bord = 5;
-    s.ekran = 3;
-    s.bukva = 1;
-}
+// The state as start-up leaves it before the title.
+inline void ready_state(tb::State& s) { tb::init_state(s); }
 
 // The 69 text bytes of a line: the text padded with blanks.
 inline std::string text69(std::string t) {

@@ -1,0 +1,25 @@
+// Lines of the printed reports that every report shares.
+#include "console/cp866.h"
+#include "screen/screen.h"
+
+namespace tb {
+
+void report_heading(std::vector<std::string>& out) {
+    std::string name = rep(' ', 7) + std::string("ПРОГРАММНЫЙ КОМПЛЕКС ''ТИМБРАЛ''"_cp);
+    name.resize(49, ' ');
+    out.push_back(name);
+    out.push_back(rep(' ', 7) + rep('=', 42));
+    out.emplace_back();
+}
+
+void tab61(std::vector<std::string>& out, std::string text) {
+    constexpr std::size_t kCol = 61;
+    if (text.size() >= kCol) {
+        out.push_back(std::move(text));
+        text.clear();
+    }
+    text.resize(kCol - 1, ' ');
+    out.push_back(text + "!");
+}
+
+}  // namespace tb
