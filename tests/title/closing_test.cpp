@@ -125,8 +125,8 @@ TEST(Closing, KeyDuringTheDrawingIsConsumedAndTheScreenWaitsForAnother) {
 TEST(Closing, ExitShowsTheClosingScreenAndEndsWithStatus0) {
     tb::HeadlessConsole con;
     tbt::skip_intro(con);
-    con.esc();                 // the menu: leave
-    con.delay(247).ch(' ');    // the closing screen's key, after its drawing
+    con.esc();  // the menu: leave
+    tbt::pass_closing(con);
     auto r = tbt::run_program(con, "");
     EXPECT_FALSE(r.script_ran_out);
     EXPECT_EQ(r.status, 0);
