@@ -17,6 +17,7 @@ namespace {
 
 bool read_all(const std::string& path, std::vector<std::uint8_t>& out, std::string& why) {
     // gzread passes an uncompressed file through unchanged.
+    errno = 0;
     gzFile f = gzopen(path.c_str(), "rb");
     if (!f) {
         why = "cannot open " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());

@@ -203,10 +203,12 @@ void Framebuffer::locate(int row, int col) {
     if (row < 1 || row > 25 || col < 1 || col > text_cols()) throw RuntimeError{err::kIllegalCall, 0};
     row_ = row;
     col_ = col;
+    if (cursor_on_) ++version_;  // the cursor shows at its new place
 }
 
 void Framebuffer::locate(int row, int col, bool cursor_on) {
     locate(row, col);
+    if (cursor_on_ != cursor_on) ++version_;
     cursor_on_ = cursor_on;
 }
 
