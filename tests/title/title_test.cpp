@@ -20,7 +20,7 @@ using tb::operator""_cp;
 
 struct Stop {};
 
-// The values of the parameter table a test needs to find things on the screen.
+// The title's values a test needs to find things on the screen.
 struct Geometry {
     Mode mode;
     int prompt_row, prompt_col, prompt_fg;
@@ -247,7 +247,7 @@ TEST(Title, DuringTheSweepAKeyEndsItAfterTheCurrentPairOfLines) {
     }
 }
 
-// The lens points of the parameter table, for each t of the loop.
+// The lens points of the title, for each t of its loop.
 struct LensPoint {
     int x, y1, y2;
 };
