@@ -28,16 +28,15 @@ struct Geometry {
     long sweep_steps, sweep_pause;
     int tones;                         // up to the sweep
     int j_first;
-    int upper_slots, lower_slots;
 };
 
 const Geometry kHigh{Mode::High, 25, 15, 12,
                      // tones, upper box, balls, letters, frame, the same below, ellipse, version, one pass
                      150 + 150 + 18 * 50 + 200 + 18 * 47 + 200 + 18 * 50 + 200 + 18 * 47 + 200 + 150 + 150 + 61 * 10,
-                     61, 10, 3 + 4 * 18, 130, 18, 18};
+                     61, 10, 3 + 4 * 18, 130};
 const Geometry kLow{Mode::Low, 25, 5, 3,
                     70 + 70 + 17 * 25 + 100 + 17 * 20 + 100 + 18 * 25 + 100 + 18 * 20 + 100 + 70 + 70 + 41 * 5,
-                    41, 5, 3 + 17 + 17 + 18 + 18, 80, 17, 18};
+                    41, 5, 3 + 17 + 17 + 18 + 18, 80};
 
 const Geometry& geometry(Mode m) { return m == Mode::High ? kHigh : kLow; }
 
