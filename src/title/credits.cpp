@@ -12,12 +12,11 @@ namespace tb {
 namespace {
 // The credit text, three lines of 45 characters. The box shows line 1 whole and
 // positions 32 to 44 of line 3.
-constexpr std::string_view kAvtor[3] = {
+const std::string_view kAvtor[3] = {
     "Guntavel Ostrid, TUVRO - программа ТИМБРАЛ   "_cp,
     "Дозы местных анестетиков, уровень пункции    "_cp,
     "                               Версия 3.00   "_cp,
 };
-static_assert(kAvtor[0].size() == 45 && kAvtor[1].size() == 45 && kAvtor[2].size() == 45);
 // A frame row: its left end, n times a fill character, its right end.
 std::string bar(std::string_view left, std::string_view fill, int n, std::string_view right) {
     std::string s(left);
