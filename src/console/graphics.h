@@ -1,6 +1,8 @@
 // The graphics modes: an indexed framebuffer with the drawing operations of the
 // title and closing screens. Coordinates are pixels, origin top left; values
-// computed in single precision are rounded to the nearest pixel.
+// computed in single precision are rounded to the nearest pixel (halves to
+// even). Drawing outside the screen is clipped; a coordinate beyond the 16-bit
+// range is an overflow (error 6), a text cell outside the screen error 5.
 #pragma once
 
 #include <cstdint>
@@ -9,32 +11,51 @@
 
 namespace tb {
 
+struct Font;
+
 enum class Mode { Text, High, Low };  // 80x25 text, 640x350x16, 320x200x4
 
 class Framebuffer {
 public:
-    void set_mode(Mode m);  // clears to colour 0, resets colours and text cursor
+    // Clears to colour 0, resets the text colours (15 on 0 high, 3 on 0 low) and
+    // the text cursor.
+    void set_mode(Mode m);
     Mode mode() const { return mode_; }
     int width() const { return w_; }
     int height() const { return h_; }
     int cell_h() const { return mode_ == Mode::High ? 14 : 8; }
     int text_cols() const { return mode_ == Mode::High ? 80 : 40; }
+    int colours() const { return mode_ == Mode::Low ? 4 : 16; }
     std::uint8_t at(int x, int y) const;        // colour index, 0 outside
     const std::vector<std::uint8_t>& pixels() const { return px_; }
-    // 0xRRGGBB of a colour index in the current mode.
+    // 0xRRGGBB of a colour index in the current mode: the EGA colours, or black,
+    // cyan, magenta and white in the four-colour mode.
     std::uint32_t rgb(int colour) const;
 
     void set_color(int fg, int bg = -1);        // current text colour and background
     int fg() const { return fg_; }
     int bg() const { return bg_; }
-    void cls();
+    void cls();                                 // the background colour everywhere, cursor home
+    // A colour of -1 is the current text colour.
     void pset(float x, float y, int colour = -1);
     void line(float x1, float y1, float x2, float y2, int colour = -1);
-    // aspect < 0: the mode's own ratio, (4/3) * height / width.
+    // Horizontal radius r and vertical r * aspect; an aspect above 1 gives the
+    // vertical radius r and the horizontal r / aspect. aspect < 0: the mode's own
+    // ratio, (4/3) * height / width.
     void circle(float x, float y, float r, int colour = -1, float aspect = -1.0f);
+    float default_aspect() const;
+    // Paints the area around (x, y) bounded by the border colour; starting on the
+    // border colour paints nothing.
     void paint(float x, float y, int fill, int border);
-    void locate(int row, int col, bool cursor_on = false);  // text cell, 1-based
+
+    // Text at character cells, rows 1..25, columns 1..text_cols(). Printing paints
+    // whole cells, glyph in the text colour on the background; the last cell of
+    // row 25 does not scroll.
+    void locate(int row, int col);                  // keeps the cursor shape
+    void locate(int row, int col, bool cursor_on);  // ... and switches the cursor on or off
     void print(std::string_view cp866);
+    // Error 5 unless the text font of the current mode can be read.
+    void require_font() const;
     bool text_cursor_on() const { return cursor_on_; }
     int text_row() const { return row_; }
     int text_col() const { return col_; }
@@ -42,6 +63,8 @@ public:
 
 private:
     void plot(int x, int y, int colour);
+    int ink(int colour) const;
+    void cell(int row, int col, std::uint8_t ch, const Font& f);
     Mode mode_ = Mode::Text;
     int w_ = 0, h_ = 0;
     int fg_ = 3, bg_ = 0;

@@ -86,7 +86,8 @@ TEST(CalcReports, BothReportsByteForByte) {
     calct::pick(con, 5);
     calct::pick(con, 2);
     calct::answer(con, Answer::Yes);
-    con.esc().esc().fkey(10).fkey(10).ch(' ');
+    con.esc().esc().fkey(10).fkey(10);
+    tbt::pass_closing(con);
     auto r = tbt::run_program(con, "");
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.jobs.size(), 2u);

@@ -41,7 +41,7 @@ TEST(CalcRoad, FormMethodDrugResultsAndBack) {
     con.fkey(10);
     shots.mark(con, "menu");
     con.fkey(10);
-    con.ch(' ');  // the closing screen
+    tbt::pass_closing(con);
     shots.attach(con);
     auto r = tbt::run_program(con, "");
     EXPECT_EQ(r.status, 0);

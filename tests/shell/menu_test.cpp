@@ -41,7 +41,7 @@ TEST(MainMenu, WaysOut) {
         HeadlessConsole con;
         tbt::skip_intro(con);
         c.keys(con);
-        con.ch(' ');  // the closing screen waits for a key
+        tbt::pass_closing(con);
         auto r = tbt::run_program(con, "");
         EXPECT_EQ(r.status, 0);
         EXPECT_FALSE(r.script_ran_out);

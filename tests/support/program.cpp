@@ -24,6 +24,11 @@ void skip_intro(tb::HeadlessConsole& con) {
     con.ch(' ');  // closes the credits box
 }
 
+void pass_closing(tb::HeadlessConsole& con) {
+    con.delay(247);  // one poll for each segment's pause
+    con.ch(' ');
+}
+
 RunResult run_program(tb::HeadlessConsole& con, const std::string& folder) {
     RunResult r;
     try {

@@ -16,6 +16,9 @@ std::string temp_folder(const std::string& name);
 
 // The two keys that take a run past the title and the credits box.
 void skip_intro(tb::HeadlessConsole& con);
+// The key that ends the closing screen. It arrives once the flourish is drawn:
+// a key that comes during the drawing is taken by its pauses.
+void pass_closing(tb::HeadlessConsole& con);
 
 struct RunResult {
     int status = -1;          // exit status; -1 when the script ran out of keys first

@@ -1,0 +1,24 @@
+// The closing screen: the flourish drawn as one line, then a key.
+#include "screen/screen.h"
+#include "shell/locations.h"
+#include "title/title.h"
+
+namespace tb {
+
+void rospis(Ctx& x) {
+    State& s = x.s;
+    Framebuffer& fb = x.con.fb();
+    x.con.where(loc::kClosing);
+    x.con.set_graphics(Mode::Low);
+    fb.cls();
+    auto sx = [&](float i) { return 2 * s.rospx(i) + 60; };
+    auto sy = [&](float i) { return 150 - 2 * s.rospy(i); };
+    for (float i = 2; i <= 248; i += 1) {
+        fb.line(sx(i - 1), sy(i - 1), sx(i), sy(i), 2);
+        pauza(x, 1);
+    }
+    x.con.frame();
+    zhdi(x);
+}
+
+}  // namespace tb

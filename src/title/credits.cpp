@@ -1,0 +1,63 @@
+// The credits box after the title: who made the program, then a key.
+#include <cmath>
+#include <string>
+
+#include "console/cp866.h"
+#include "screen/screen.h"
+#include "shell/locations.h"
+#include "title/title.h"
+
+namespace tb {
+
+namespace {
+// The credit text, three lines of 45 characters. The box shows line 1 whole and
+// positions 32 to 44 of line 3.
+const std::string_view kAvtor[3] = {
+    "Guntavel Ostrid, TUVRO - программа ТИМБРАЛ   "_cp,
+    "Дозы местных анестетиков, уровень пункции    "_cp,
+    "                               Версия 3.00   "_cp,
+};
+// A frame row: its left end, n times a fill character, its right end.
+std::string bar(std::string_view left, std::string_view fill, int n, std::string_view right) {
+    std::string s(left);
+    s += rep(fill, n);
+    s += right;
+    return s;
+}
+std::string bar(std::string_view left, char fill, int n, std::string_view right) {
+    return bar(left, std::string_view(&fill, 1), n, right);
+}
+
+}  // namespace
+
+std::vector<float> title_avtor() {
+    std::vector<float> codes;
+    for (std::string_view line : kAvtor)
+        for (char ch : line) codes.push_back(static_cast<float>(static_cast<unsigned char>(ch)));
+    return codes;
+}
+
+void titry(Ctx& x) {
+    State& s = x.s;
+    Console& con = x.con;
+    con.where(loc::kCreditsBox);
+    con.set_color(14, 0);
+    con.cls();
+    auto put = [&](int row, int col, std::string_view t) {
+        con.locate(static_cast<float>(row), static_cast<float>(col));
+        con.print(t);
+    };
+    put(5, 14, bar("┌"_cp, "─"_cp, 56, "┐"_cp));
+    put(6, 14, bar("│ Автор программы:"_cp, ' ', 39, "│"_cp));
+    put(7, 14, bar("│"_cp, ' ', 56, "│"_cp));
+    put(8, 14, bar("│"_cp, ' ', 56, "│"_cp));
+    put(9, 14, bar("└"_cp, "─"_cp, 56, "┘"_cp));
+    // The codes become characters only as they are shown.
+    auto shown = [&](float line, float p) { return std::string(1, static_cast<char>(ri(s.avtor(line, p)))); };
+    for (float p = 1; p <= 45; p += 1) put(7, ri(p + 20), shown(1, p));
+    for (float p = 32; p <= 44; p += 1) put(8, ri(p - 11), shown(3, p));
+    prochti(x);
+    zhdi(x);
+}
+
+}  // namespace tb
