@@ -129,13 +129,15 @@ TEST(LogFaults, AReadOnlyDisk) {
         {"the help is read from the read-only file", nullptr,
          [](HeadlessConsole& con) {
              tbt::skip_intro(con);
-             con.fkey(1).ext(tb::scan::kPgDn).esc().fkey(10).ch(' ');
+             con.fkey(1).ext(tb::scan::kPgDn).esc().fkey(10);
+             tbt::pass_closing(con);
          },
          0},
         {"a missing reference cannot be created", "tb-spra.dat",
          [](HeadlessConsole& con) {
              tbt::skip_intro(con);
-             con.fkey(2).esc().fkey(10).ch(' ');
+             con.fkey(2).esc().fkey(10);
+             tbt::pass_closing(con);
          },
          70},
     };

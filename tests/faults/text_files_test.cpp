@@ -68,10 +68,11 @@ std::string garbage(std::size_t n, unsigned seed) {
     return s;
 }
 
-// The menu, the viewer's key, End, Esc, then F10 and a key for the closing screen.
+// The menu, the viewer's key, End, Esc, then F10 and the key that ends the closing screen.
 void script(HeadlessConsole& con, const Viewer& v) {
     tbt::skip_intro(con);
-    con.fkey(v.fkey).ext(tb::scan::kEnd).esc().fkey(10).ch(' ');
+    con.fkey(v.fkey).ext(tb::scan::kEnd).esc().fkey(10);
+    tbt::pass_closing(con);
 }
 
 struct Outcome {
