@@ -61,10 +61,10 @@ protected:
         }
         dir_ = tbt::temp_folder("cups-" + std::to_string(getpid()));  // ctest may run suites side by side
         int st = 0;
-        server_ = run("'" + kScript + "' start '" + dir_ + "'", &st);
+        server_ = run("'" + kScript + "' start '" + dir_ + "' 2>'" + dir_ + "/start.err'", &st);
         while (!server_.empty() && server_.back() == '\n') server_.pop_back();
         if (st != 0 || server_.empty()) {
-            failed_ = "the private scheduler did not start (see " + dir_ + "/log)";
+            failed_ = "the private scheduler did not start: " + slurp(dir_ + "/start.err");
             server_.clear();
         }
     }

@@ -128,7 +128,19 @@ until lpstat -r >/dev/null 2>&1; do
     sleep 0.1
 done
 # A raw queue takes the job's bytes as they come (lpadmin warns that raw queues
-# are deprecated; they still work).
-lpadmin -p capture -E -v "capture:$dir/out.txt" -m raw >/dev/null 2>&1
-lpadmin -d capture >/dev/null 2>&1
+# are deprecated; they still work). A scheduler just started may still refuse.
+admin() {
+    i=0
+    until out=$(lpadmin "$@" 2>&1); do
+        i=$((i + 1))
+        if [ $i -ge 20 ]; then
+            echo "$0: lpadmin $*: $out" >&2
+            stop
+            exit 1
+        fi
+        sleep 0.2
+    done
+}
+admin -p capture -E -v "capture:$dir/out.txt" -m raw
+admin -d capture
 echo "$sock"

@@ -21,8 +21,10 @@ protected:
         folder_ = tbt::temp_folder(std::string("pty-console-") +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    std::unique_ptr<PtyProgram> start(const std::string& scenario, bool stderr_apart = false) {
+    std::unique_ptr<PtyProgram> start(const std::string& scenario, bool stderr_apart = false,
+                                      const char* term = "xterm-256color") {
         PtyProgram::Options o;
+        o.term = term;
         o.program = "/proc/self/exe";
         o.cwd = folder_;
         o.env = {{"TB_PTY_SCENARIO", scenario}};
@@ -133,6 +135,18 @@ TEST_F(ConsoleInPty, GraphicsThenTheSameTextAgain) {
     EXPECT_EQ(after.fg, before.fg);
     EXPECT_EQ(after.bg, before.bg);
     p->write(" ");
+    ASSERT_TRUE(p->wait_exit().has_value());
+}
+
+// Eight colours cannot show the 640x350 mode legibly: setting it fails with
+// error 5, and the 320x200 mode still works.
+TEST_F(ConsoleInPty, NoHighModeOnEightColours) {
+    auto p = start("graphics", false, "linux");
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return s.row_text(2).find("Текст") == 2; }));
+    p->write(" ");
+    ASSERT_TRUE(wait_result(*p, "graphics\n"));
+    EXPECT_NE(result().find("high no 5\n"), std::string::npos) << result();
+    p->write("  ");
     ASSERT_TRUE(p->wait_exit().has_value());
 }
 

@@ -87,11 +87,12 @@ protected:
         if (!PtyProgram::has_screen()) GTEST_SKIP() << "built without libvterm";
         folder_ = tbt::temp_folder(std::string("pty-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    std::unique_ptr<PtyProgram> start(int rows = 25, int cols = 80) {
+    std::unique_ptr<PtyProgram> start(int rows = 25, int cols = 80, const char* term = "xterm-256color") {
         PtyProgram::Options o;
         o.cwd = folder_;
         o.rows = rows;
         o.cols = cols;
+        o.term = term;
         return std::make_unique<PtyProgram>(o);
     }
     // Passes the title and the credits box with a key each, if they are there.
@@ -126,6 +127,40 @@ TEST_F(ProgramInPty, MenuShowsEveryCellInItsColours) {
     EXPECT_TRUE(st->exited);
     EXPECT_EQ(st->code, 0);
     expect_restored(*p);
+}
+
+// The Linux console has 8 colours in ANSI order; bright text colours are bold.
+TEST_F(ProgramInPty, EightColourTerminalGetsTheAnsiOrder) {
+    auto p = start(25, 80, "linux");
+    ASSERT_TRUE(reach_menu(*p)) << p->screen_text();
+    p->settle();
+    struct Case {
+        const char* what;
+        int row, col;
+        int fg, bg;  // ANSI indices
+        bool bold;
+    };
+    const Case cases[] = {
+        {"highlighted item: light grey on blue", 11, 20, 7, 4, false},
+        {"other item: blue on light grey", 12, 20, 4, 7, false},
+        {"date: red on green", 1, 3, 1, 2, false},
+        {"key name: yellow on blue", 24, 2, 3, 4, true},
+        {"key hint: cyan on blue", 24, 4, 6, 4, false},
+        {"header: white on magenta", 4, 20, 7, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tbt::PtyCell cell = p->cell(c.row, c.col);
+        EXPECT_EQ(cell.fg_index, c.fg);
+        EXPECT_EQ(cell.bg_index, c.bg);
+        EXPECT_EQ(cell.bold, c.bold);
+        EXPECT_FALSE(cell.reverse);
+    }
+    p->write("\x1b[21~");  // F10 on the Linux console
+    auto st = p->wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_EQ(st->code, 0);
+    EXPECT_FALSE(p->altscreen());
 }
 
 TEST_F(ProgramInPty, KeysReachTheMenu) {

@@ -71,7 +71,7 @@ bool TerminalConsole::setup(std::string& why) {
         return false;
     }
     if (!sig::install(why)) return false;
-    use_env(FALSE);  // the terminal's own size, not LINES and COLUMNS
+    use_tioctl(TRUE);  // the terminal's own size, not LINES and COLUMNS
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
         sig::uninstall();
