@@ -72,6 +72,7 @@ void InputDecoder::feed(std::string_view bytes) {
 void InputDecoder::expire() {
     decode(true);
     skipping_ = false;
+    skip_string_ = false;
 }
 
 std::optional<InputEvent> InputDecoder::next() {
@@ -99,6 +100,24 @@ void InputDecoder::decode(bool final) {
             } else {
                 skipping_ = false;
                 used = is_final(b) ? 1 : 0;
+            }
+            after_cr_ = cr_before;
+        } else if (skip_string_) {
+            bool end = false;
+            while (used < rest.size() && !end) {
+                if (rest[used] == '\a') {
+                    end = true;
+                } else if (rest[used] == kEsc) {
+                    if (used + 1 == rest.size()) break;  // perhaps the start of its terminator
+                    end = rest[used + 1] == '\\';
+                    if (end) ++used;
+                }
+                ++used;
+            }
+            if (end) skip_string_ = false;
+            if (used == 0) {
+                if (!final) st = Step::NeedMore;
+                used = 1;
             }
             after_cr_ = cr_before;
         } else if (rest[0] == kEsc) {
@@ -140,9 +159,13 @@ InputDecoder::Step InputDecoder::escape(std::string_view s, std::size_t& used, b
         if (c == '[') {
             st = control_sequence(s, used);
         } else if (c == 'O') {
-            std::size_t j = 2;
+            std::size_t j = 2;  // some terminals put modifiers here: Esc O 5 P
             while (j < s.size() && j < kMaxSequence && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
-            if (j < s.size()) {
+            if (j >= kMaxSequence) {
+                skipping_ = true;  // not a key: drop it to its final byte
+                used = j;
+                st = Step::Done;
+            } else if (j < s.size()) {
                 auto b = static_cast<unsigned char>(s[j]);
                 if (is_final(b)) {
                     lookup(s.substr(0, j + 1), std::string("\x1bO") + s[j]);
@@ -151,10 +174,6 @@ InputDecoder::Step InputDecoder::escape(std::string_view s, std::size_t& used, b
                     chr(27);  // Esc, then O and the rest as typed
                     used = 1;
                 }
-                st = Step::Done;
-            } else if (j >= kMaxSequence) {
-                skipping_ = true;
-                used = j;
                 st = Step::Done;
             }
         } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
@@ -185,16 +204,18 @@ InputDecoder::Step InputDecoder::control_sequence(std::string_view s, std::size_
         }
         return Step::Done;
     }
+    // Every scan stops at the longest sequence, so that where a burst was cut
+    // cannot change what an over-long sequence becomes.
     std::size_t k = 2;
-    while (k < s.size() && is_param(static_cast<unsigned char>(s[k]))) ++k;
+    while (k < s.size() && k < kMaxSequence && is_param(static_cast<unsigned char>(s[k]))) ++k;
     std::size_t params_end = k;
     // rxvt ends shifted keys with '$' where others put '~'.
-    if (k < s.size() && s[k] == '$' && all_digits(s.substr(2, k - 2))) {
+    if (k < s.size() && k < kMaxSequence && s[k] == '$' && all_digits(s.substr(2, k - 2))) {
         finish_csi(s.substr(2, k - 2), '$', s.substr(0, k + 1));
         used = k + 1;
         return Step::Done;
     }
-    while (k < s.size() && is_intermediate(static_cast<unsigned char>(s[k]))) ++k;
+    while (k < s.size() && k < kMaxSequence && is_intermediate(static_cast<unsigned char>(s[k]))) ++k;
     if (k >= kMaxSequence) {
         skipping_ = true;  // not a key: drop it to its final byte
         used = k;
@@ -224,6 +245,7 @@ InputDecoder::Step InputDecoder::string_sequence(std::string_view s, std::size_t
         }
     }
     if (s.size() > kMaxString) {
+        skip_string_ = true;
         used = s.size();
         return Step::Done;
     }

@@ -65,6 +65,7 @@ private:
     bool paste_ = false;
     bool after_cr_ = false;    // a LF right after a CR is the same line end
     bool skipping_ = false;    // inside an over-long sequence: drop to its end
+    bool skip_string_ = false; // inside an over-long report: drop to its terminator
 };
 
 }  // namespace tb
