@@ -216,6 +216,22 @@ TEST_F(ProgramInPty, KeysReachTheMenu) {
     }
 }
 
+// Moving the highlight changes two item rows and the description band: only
+// those cells go to the terminal, not the screen again.
+TEST_F(ProgramInPty, OnlyChangedCellsAreWritten) {
+    auto p = start();
+    ASSERT_TRUE(reach_menu(*p));
+    std::size_t before = p->output().size();
+    p->write(tbt::xterm_key("kcud1"));
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 12; }));
+    p->settle();
+    std::size_t sent = p->output().size() - before;
+    EXPECT_GT(sent, 0u);
+    // Two rows of 43 cells and one of 80, with their colour changes; a whole
+    // screen is several times more.
+    EXPECT_LT(sent, 1500u) << "bytes written for one key: " << sent;
+}
+
 TEST_F(ProgramInPty, EndsThroughF10EscAndExit) {
     struct Case {
         const char* name;
