@@ -95,13 +95,27 @@ protected:
         o.term = term;
         return std::make_unique<PtyProgram>(o);
     }
-    // Passes the title and the credits box with a key each, if they are there.
+    // Passes the title and the credits box, if they are there. A key that falls
+    // into a pause of the title only ends that pause, so keys go in pairs until
+    // the menu shows; the stray ones are answered before the test goes on.
     static bool reach_menu(PtyProgram& p) {
-        for (int i = 0; i < 10; ++i) {
-            if (p.wait_for(menu_shown, 1500)) return true;
-            p.write(" ");
+        for (int i = 0; i < 60; ++i) {
+            if (p.wait_for(menu_shown, i == 0 ? 1500 : 500)) {
+                p.settle(200);
+                return true;
+            }
+            p.write("  ");
         }
         return false;
+    }
+    // After the way out of the menu: the closing screen, if it is there, waits
+    // for a key once its drawing is done; keys go in until the program ends.
+    static std::optional<tbt::ExitStatus> wait_end(PtyProgram& p) {
+        for (int i = 0; i < 60; ++i) {
+            if (auto st = p.wait_exit(i == 0 ? 1000 : 500)) return st;
+            p.write(" ");
+        }
+        return std::nullopt;
     }
     std::string folder_;
 };
@@ -122,7 +136,8 @@ TEST_F(ProgramInPty, MenuShowsEveryCellInItsColours) {
     EXPECT_TRUE(p->altscreen());
 
     p->write(tbt::xterm_key("kf10"));
-    auto st = p->wait_exit();
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return !menu_shown(s); })) << "F10 did not leave the menu";
+    auto st = wait_end(*p);
     ASSERT_TRUE(st.has_value()) << "F10 did not end the program";
     EXPECT_TRUE(st->exited);
     EXPECT_EQ(st->code, 0);
@@ -157,7 +172,7 @@ TEST_F(ProgramInPty, EightColourTerminalGetsTheAnsiOrder) {
         EXPECT_FALSE(cell.reverse);
     }
     p->write("\x1b[21~");  // F10 on the Linux console
-    auto st = p->wait_exit();
+    auto st = wait_end(*p);
     ASSERT_TRUE(st.has_value());
     EXPECT_EQ(st->code, 0);
     EXPECT_FALSE(p->altscreen());
@@ -201,6 +216,22 @@ TEST_F(ProgramInPty, KeysReachTheMenu) {
     }
 }
 
+// Moving the highlight changes two item rows and the description band: only
+// those cells go to the terminal, not the screen again.
+TEST_F(ProgramInPty, OnlyChangedCellsAreWritten) {
+    auto p = start();
+    ASSERT_TRUE(reach_menu(*p));
+    std::size_t before = p->output().size();
+    p->write(tbt::xterm_key("kcud1"));
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 12; }));
+    p->settle();
+    std::size_t sent = p->output().size() - before;
+    EXPECT_GT(sent, 0u);
+    // Two rows of 43 cells and one of 80, with their colour changes; a whole
+    // screen is several times more.
+    EXPECT_LT(sent, 1500u) << "bytes written for one key: " << sent;
+}
+
 TEST_F(ProgramInPty, EndsThroughF10EscAndExit) {
     struct Case {
         const char* name;
@@ -219,7 +250,8 @@ TEST_F(ProgramInPty, EndsThroughF10EscAndExit) {
             p->write(k.size() > 1 && k[0] == 'k' ? tbt::xterm_key(k.c_str()) : k);
             p->settle(50);
         }
-        auto st = p->wait_exit();
+        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return !menu_shown(s); })) << "the menu is still there";
+        auto st = wait_end(*p);
         ASSERT_TRUE(st.has_value()) << "still running";
         EXPECT_TRUE(st->exited);
         EXPECT_EQ(st->code, 0);

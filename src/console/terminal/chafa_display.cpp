@@ -87,6 +87,9 @@ struct ChafaDisplay::Impl {
 };
 
 ChafaDisplay::ChafaDisplay(TermProfile profile) : profile_(profile), impl_(new Impl) {
+    // One thread: a frame is small, and a pool started anew for every frame
+    // costs more processor time than it saves.
+    chafa_set_n_threads(1);
     impl_->symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(impl_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
                                                                            CHAFA_SYMBOL_TAG_BORDER |
@@ -123,6 +126,9 @@ void ChafaDisplay::reconfigure(const Placement& p, int cell_w, int cell_h) {
     chafa_canvas_config_set_symbol_map(m.config, m.symbols);
     chafa_canvas_config_set_preprocessing_enabled(m.config, FALSE);  // keep the palette's own colours
     chafa_canvas_config_set_dither_mode(m.config, CHAFA_DITHER_MODE_NONE);
+    // Flat colours and straight lines need little search for the best symbol;
+    // the default effort would cost most of a processor during the animation.
+    chafa_canvas_config_set_work_factor(m.config, 0.2f);
     if (profile_.pixels != PixelProtocol::None) {
         ChafaPixelMode pm = profile_.pixels == PixelProtocol::Sixel   ? CHAFA_PIXEL_MODE_SIXELS
                             : profile_.pixels == PixelProtocol::Kitty ? CHAFA_PIXEL_MODE_KITTY
