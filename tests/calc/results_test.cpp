@@ -78,7 +78,8 @@ TEST(CalcResults, PrintQuestionAfterTheResults) {
 // A whole calculation from the menu with "Да" at both questions: one job per
 // report, line for line as the printer gets them.
 TEST(CalcReports, BothReportsByteForByte) {
-    tb::HeadlessConsole con;
+    const std::string dir = tbt::program_folder("results-91");
+    tb::HeadlessConsole con(dir);
     tbt::skip_intro(con);
     con.enter();
     calct::fill_form(con, {"Смирнова О.Н.", "20417", "Острый аппендицит", "30", "0", ""});
@@ -88,7 +89,7 @@ TEST(CalcReports, BothReportsByteForByte) {
     calct::answer(con, Answer::Yes);
     con.esc().esc().fkey(10).fkey(10);
     tbt::pass_closing(con);
-    auto r = tbt::run_program(con, "");
+    auto r = tbt::run_program(con, dir);
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.jobs.size(), 2u);
     EXPECT_EQ(r.jobs[0], cp_lines({

@@ -11,7 +11,8 @@ using calct::Answer;
 using tb::HeadlessConsole;
 
 TEST(CalcRoad, FormMethodDrugResultsAndBack) {
-    HeadlessConsole con;
+    const std::string dir = tbt::program_folder("road-46");
+    HeadlessConsole con(dir);
     calct::Shots shots;
     tbt::skip_intro(con);
     con.enter();  // "Расчет местной анестезии"
@@ -43,7 +44,7 @@ TEST(CalcRoad, FormMethodDrugResultsAndBack) {
     con.fkey(10);
     tbt::pass_closing(con);
     shots.attach(con);
-    auto r = tbt::run_program(con, "");
+    auto r = tbt::run_program(con, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.script_ran_out);
     EXPECT_TRUE(r.jobs.empty());

@@ -10,17 +10,19 @@ using tb::HeadlessConsole;
 
 TEST(MainMenu, GoldenScreens) {
     {
-        HeadlessConsole con;
+        const std::string dir = tbt::program_folder("menu-15");
+        HeadlessConsole con(dir);
         tbt::skip_intro(con);
-        auto r = tbt::run_program(con, "");
+        auto r = tbt::run_program(con, dir);
         EXPECT_TRUE(r.script_ran_out);
         EXPECT_TRUE(tbt::matches_golden(con, "menu"));
     }
     {
-        HeadlessConsole con;
+        const std::string dir = tbt::program_folder("menu-23");
+        HeadlessConsole con(dir);
         tbt::skip_intro(con);
         con.ext(tb::scan::kDown).ext(tb::scan::kDown);
-        tbt::run_program(con, "");
+        tbt::run_program(con, dir);
         EXPECT_TRUE(tbt::matches_golden(con, "menu-item3"));
     }
 }
@@ -38,11 +40,12 @@ TEST(MainMenu, WaysOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HeadlessConsole con;
+        const std::string dir = tbt::program_folder("menu-45");
+        HeadlessConsole con(dir);
         tbt::skip_intro(con);
         c.keys(con);
         tbt::pass_closing(con);
-        auto r = tbt::run_program(con, "");
+        auto r = tbt::run_program(con, dir);
         EXPECT_EQ(r.status, 0);
         EXPECT_FALSE(r.script_ran_out);
         EXPECT_EQ(r.beeps, 0);
@@ -51,10 +54,11 @@ TEST(MainMenu, WaysOut) {
 }
 
 TEST(MainMenu, OtherKeysBeepAndKeepTheHighlight) {
-    HeadlessConsole con;
+    const std::string dir = tbt::program_folder("menu-57");
+    HeadlessConsole con(dir);
     tbt::skip_intro(con);
     con.ext(tb::scan::kDown).ch('a').ch('7').ch(' ').ext(tb::scan::kLeft).fkey(5);
-    auto r = tbt::run_program(con, "");
+    auto r = tbt::run_program(con, dir);
     EXPECT_EQ(r.beeps, 5);
     // Item 2 highlighted: its row inverted, its description on the blue band of row 22.
     EXPECT_EQ(con.cell(12, 20).attr, 0x17);
@@ -80,10 +84,11 @@ TEST(MainMenu, WorkAndViewersComeBackToItemOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HeadlessConsole con;
+        const std::string dir = tbt::program_folder("menu-86");
+        HeadlessConsole con(dir);
         tbt::skip_intro(con);
         c.keys(con);
-        tbt::run_program(con, "");
+        tbt::run_program(con, dir);
         EXPECT_TRUE(tbt::matches_golden(con, "menu"));
     }
 }

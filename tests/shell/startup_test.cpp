@@ -49,10 +49,11 @@ TEST(Startup, FallbackTitleReachesTheSameMenu) {
     std::string menus[2];
     for (int refuse = 0; refuse < 2; ++refuse) {
         SCOPED_TRACE(refuse ? "fallback" : "direct");
-        tb::HeadlessConsole con;
+        const std::string dir = tbt::program_folder("startup-55");
+        tb::HeadlessConsole con(dir);
         con.high_mode = refuse == 0;
         tbt::skip_intro(con);
-        auto r = tbt::run_program(con, "");
+        auto r = tbt::run_program(con, dir);
         EXPECT_TRUE(r.script_ran_out);
         EXPECT_EQ(r.beeps, 0);
         EXPECT_TRUE(r.log.empty());

@@ -19,6 +19,15 @@ std::string temp_folder(const std::string& name) {
     return p.string();
 }
 
+std::string program_folder(const std::string& name) {
+    std::string dir = temp_folder(name);
+    for (const char* f : {"tb-help.dat", "tb-spra.dat", "tb-lect.dat"}) {
+        fs::path src = fs::path(TB_BUILD_DIR) / f;
+        if (fs::exists(src)) fs::copy_file(src, fs::path(dir) / f);
+    }
+    return dir;
+}
+
 void skip_intro(tb::HeadlessConsole& con) {
     con.ch(' ');  // ends the title at its first key check
     con.ch(' ');  // closes the credits box

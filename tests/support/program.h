@@ -14,6 +14,10 @@ namespace tbt {
 // A fresh empty folder under the build tree for one test; removed by the next run.
 std::string temp_folder(const std::string& name);
 
+// A fresh folder holding the built help, reference and lecture files, for a
+// whole-program run that must not touch the build folder.
+std::string program_folder(const std::string& name);
+
 // The two keys that take a run past the title and the credits box.
 void skip_intro(tb::HeadlessConsole& con);
 // The key that ends the closing screen. It arrives once the flourish is drawn:

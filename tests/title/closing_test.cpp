@@ -123,11 +123,12 @@ TEST(Closing, KeyDuringTheDrawingIsConsumedAndTheScreenWaitsForAnother) {
 }
 
 TEST(Closing, ExitShowsTheClosingScreenAndEndsWithStatus0) {
-    tb::HeadlessConsole con;
+    const std::string dir = tbt::program_folder("closing-130");
+    tb::HeadlessConsole con(dir);
     tbt::skip_intro(con);
     con.esc();  // the menu: leave
     tbt::pass_closing(con);
-    auto r = tbt::run_program(con, "");
+    auto r = tbt::run_program(con, dir);
     EXPECT_FALSE(r.script_ran_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(con.mode(), tb::Mode::Low);

@@ -173,13 +173,14 @@ TEST(Font, MissingFontIsError5AtTheGraphicsMode) {
 
     // The title cannot start in either variant; the program goes on to the
     // credits box and the menu.
-    tb::HeadlessConsole con;
+    const std::string dir = tbt::program_folder("font-182");
+    tb::HeadlessConsole con(dir);
     bool credits = false;
     con.on_poll = [&](tb::HeadlessConsole& c) {
         if (tbt::row_utf8(c, 6).find("Автор программы:") != std::string::npos) credits = true;
     };
     con.ch(' ');
-    auto r = tbt::run_program(con, "");
+    auto r = tbt::run_program(con, dir);
     EXPECT_TRUE(r.script_ran_out);
     EXPECT_TRUE(r.log.empty());
     EXPECT_TRUE(credits);

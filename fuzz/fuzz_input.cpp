@@ -1,0 +1,33 @@
+// The terminal input decoder on arbitrary bytes, cut into arbitrary pieces.
+// The first byte of the input chooses the piece sizes.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/terminal/input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    std::size_t step = 1 + data[0] % 17;
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    tb::InputDecoder whole, pieces;
+    whole.feed(bytes);
+    for (std::size_t i = 0; i < bytes.size(); i += step) pieces.feed(bytes.substr(i, step));
+    whole.expire();
+    pieces.expire();
+    // After the wait nothing stays held, however the bytes were cut.
+    if (whole.pending() || pieces.pending()) std::abort();
+    std::size_t n = 0;
+    while (auto e = whole.next()) {
+        // The same events however the terminal driver cut the bytes.
+        auto p = pieces.next();
+        if (!p || !(*p == *e)) std::abort();
+        // A typed zero byte is reported, never passed on as a character.
+        if (e->kind == tb::InputEvent::Key && e->key.kind == tb::RawKey::Char && e->key.code == 0) std::abort();
+        ++n;
+    }
+    if (pieces.next()) std::abort();
+    // No more events than bytes: nothing is made up.
+    if (n > bytes.size()) std::abort();
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include "console/terminal/input.h"
+
+#include "console/cp866.h"
+
+namespace tb {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr std::size_t kMaxString = 4096;
+
+RawKey ext(std::uint8_t code) { return {RawKey::Ext, code}; }
+RawKey chr_key(std::uint8_t c) { return {RawKey::Char, c}; }
+
+bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+bool is_param(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool is_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+
+bool all_digits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+// The sequences of xterm (both cursor modes), the VT220 and rxvt families and
+// the Linux console. Sequences with modifiers are reduced to these before the
+// lookup, so that Ctrl+Up is Up and Shift+F1 is F1.
+InputDecoder::InputDecoder() {
+    struct Seq {
+        const char* s;
+        RawKey k;
+    };
+    static const Seq kTable[] = {
+        {"\x1b[A", ext(scan::kUp)},     {"\x1bOA", ext(scan::kUp)},
+        {"\x1b[B", ext(scan::kDown)},   {"\x1bOB", ext(scan::kDown)},
+        {"\x1b[C", ext(scan::kRight)},  {"\x1bOC", ext(scan::kRight)},
+        {"\x1b[D", ext(scan::kLeft)},   {"\x1bOD", ext(scan::kLeft)},
+        {"\x1b[H", ext(scan::kHome)},   {"\x1bOH", ext(scan::kHome)},
+        {"\x1b[F", ext(scan::kEnd)},    {"\x1bOF", ext(scan::kEnd)},
+        {"\x1b[1~", ext(scan::kHome)},  {"\x1b[7~", ext(scan::kHome)},
+        {"\x1b[4~", ext(scan::kEnd)},   {"\x1b[8~", ext(scan::kEnd)},
+        {"\x1b[2~", ext(scan::kIns)},   {"\x1b[3~", ext(scan::kDel)},
+        {"\x1b[5~", ext(scan::kPgUp)},  {"\x1b[6~", ext(scan::kPgDn)},
+        {"\x1bOP", ext(59)},  {"\x1bOQ", ext(60)},  {"\x1bOR", ext(61)},  {"\x1bOS", ext(62)},
+        {"\x1b[P", ext(59)},  {"\x1b[Q", ext(60)},  {"\x1b[R", ext(61)},  {"\x1b[S", ext(62)},
+        {"\x1b[11~", ext(59)}, {"\x1b[12~", ext(60)}, {"\x1b[13~", ext(61)}, {"\x1b[14~", ext(62)},
+        {"\x1b[[A", ext(59)}, {"\x1b[[B", ext(60)}, {"\x1b[[C", ext(61)}, {"\x1b[[D", ext(62)},
+        {"\x1b[[E", ext(63)},
+        {"\x1b[15~", ext(63)}, {"\x1b[17~", ext(64)}, {"\x1b[18~", ext(65)}, {"\x1b[19~", ext(66)},
+        {"\x1b[20~", ext(67)}, {"\x1b[21~", ext(68)}, {"\x1b[23~", ext(133)}, {"\x1b[24~", ext(134)},
+        // The numeric keypad in application mode.
+        {"\x1bOM", chr_key(13)}, {"\x1bOj", chr_key('*')}, {"\x1bOk", chr_key('+')},
+        {"\x1bOl", chr_key(',')}, {"\x1bOm", chr_key('-')}, {"\x1bOn", chr_key('.')},
+        {"\x1bOo", chr_key('/')}, {"\x1bOX", chr_key('=')},
+    };
+    for (const Seq& q : kTable) seqs_.emplace(q.s, q.k);
+    for (char d = '0'; d <= '9'; ++d) seqs_.emplace(std::string("\x1bO") + static_cast<char>('p' + (d - '0')), chr_key(static_cast<std::uint8_t>(d)));
+}
+
+void InputDecoder::add_sequence(std::string_view seq, RawKey k) {
+    if (seq.size() >= 2 && seq[0] == kEsc && seq.size() <= kMaxSequence) seqs_[std::string(seq)] = k;
+}
+
+void InputDecoder::feed(std::string_view bytes) {
+    held_.append(bytes);
+    decode(false);
+}
+
+void InputDecoder::expire() {
+    decode(true);
+    skipping_ = false;
+    skip_string_ = false;
+}
+
+std::optional<InputEvent> InputDecoder::next() {
+    if (out_.empty()) return std::nullopt;
+    InputEvent e = out_.front();
+    out_.pop_front();
+    return e;
+}
+
+// Takes whole units (a character, a sequence) from the held bytes; an
+// incomplete unit stays held unless this is the final pass.
+void InputDecoder::decode(bool final) {
+    std::string_view s = held_;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::string_view rest = s.substr(i);
+        std::size_t used = 0;
+        Step st = Step::Done;
+        bool cr_before = after_cr_;
+        after_cr_ = false;
+        if (skipping_) {
+            auto b = static_cast<unsigned char>(rest[0]);
+            if (is_param(b) || is_intermediate(b)) {
+                used = 1;
+            } else {
+                skipping_ = false;
+                used = is_final(b) ? 1 : 0;
+            }
+            after_cr_ = cr_before;
+        } else if (skip_string_) {
+            bool end = false;
+            while (used < rest.size() && !end) {
+                if (rest[used] == '\a') {
+                    end = true;
+                } else if (rest[used] == kEsc) {
+                    if (used + 1 == rest.size()) break;  // perhaps the start of its terminator
+                    end = rest[used + 1] == '\\';
+                    if (end) ++used;
+                }
+                ++used;
+            }
+            if (end) skip_string_ = false;
+            if (used == 0) {
+                if (!final) st = Step::NeedMore;
+                used = 1;
+            }
+            after_cr_ = cr_before;
+        } else if (rest[0] == kEsc) {
+            st = escape(rest, used, final);
+        } else {
+            auto b = static_cast<unsigned char>(rest[0]);
+            if (b == '\n') {
+                if (!cr_before) chr(13);  // CR LF is one line end
+                used = 1;
+            } else {
+                st = text(rest, used, final);
+                after_cr_ = b == '\r';
+            }
+        }
+        if (st == Step::NeedMore) {
+            after_cr_ = cr_before;
+            break;
+        }
+        i += used;
+    }
+    held_.erase(0, i);
+}
+
+InputDecoder::Step InputDecoder::escape(std::string_view s, std::size_t& used, bool final) {
+    if (paste_) {
+        if (s.substr(0, kPasteEnd.size()) == kPasteEnd) {
+            paste_ = false;
+            used = kPasteEnd.size();
+            return Step::Done;
+        }
+        if (!final && s.size() < kPasteEnd.size() && kPasteEnd.substr(0, s.size()) == s) return Step::NeedMore;
+        chr(27);  // an Esc inside pasted text is typed
+        used = 1;
+        return Step::Done;
+    }
+    Step st = Step::NeedMore;
+    if (s.size() >= 2) {
+        char c = s[1];
+        if (c == '[') {
+            st = control_sequence(s, used);
+        } else if (c == 'O') {
+            std::size_t j = 2;  // some terminals put modifiers here: Esc O 5 P
+            while (j < s.size() && j < kMaxSequence && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
+            if (j >= kMaxSequence) {
+                skipping_ = true;  // not a key: drop it to its final byte
+                used = j;
+                st = Step::Done;
+            } else if (j < s.size()) {
+                auto b = static_cast<unsigned char>(s[j]);
+                if (is_final(b)) {
+                    lookup(s.substr(0, j + 1), std::string("\x1bO") + s[j]);
+                    used = j + 1;
+                } else {
+                    chr(27);  // Esc, then O and the rest as typed
+                    used = 1;
+                }
+                st = Step::Done;
+            }
+        } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+            st = string_sequence(s, used);
+        } else {
+            chr(27);  // Esc followed by a key: Esc, then that key
+            used = 1;
+            st = Step::Done;
+        }
+    }
+    if (st == Step::NeedMore && final) {
+        chr(27);
+        used = 1;
+        st = Step::Done;
+    }
+    return st;
+}
+
+InputDecoder::Step InputDecoder::control_sequence(std::string_view s, std::size_t& used) {
+    if (s.size() < 3) return Step::NeedMore;
+    if (s[2] == '[') {  // Linux console F1..F5: Esc [ [ letter
+        if (s.size() < 4) return Step::NeedMore;
+        if (is_final(static_cast<unsigned char>(s[3]))) {
+            lookup(s.substr(0, 4), {});
+            used = 4;
+        } else {
+            used = 3;
+        }
+        return Step::Done;
+    }
+    // Every scan stops at the longest sequence, so that where a burst was cut
+    // cannot change what an over-long sequence becomes.
+    std::size_t k = 2;
+    while (k < s.size() && k < kMaxSequence && is_param(static_cast<unsigned char>(s[k]))) ++k;
+    std::size_t params_end = k;
+    // rxvt ends shifted keys with '$' where others put '~'.
+    if (k < s.size() && k < kMaxSequence && s[k] == '$' && all_digits(s.substr(2, k - 2))) {
+        finish_csi(s.substr(2, k - 2), '$', s.substr(0, k + 1));
+        used = k + 1;
+        return Step::Done;
+    }
+    while (k < s.size() && k < kMaxSequence && is_intermediate(static_cast<unsigned char>(s[k]))) ++k;
+    if (k >= kMaxSequence) {
+        skipping_ = true;  // not a key: drop it to its final byte
+        used = k;
+        return Step::Done;
+    }
+    if (k == s.size()) return Step::NeedMore;
+    auto b = static_cast<unsigned char>(s[k]);
+    if (!is_final(b)) {
+        used = k;  // broken off: drop what came, go on with this byte
+        return Step::Done;
+    }
+    finish_csi(s.substr(2, params_end - 2), static_cast<char>(b), s.substr(0, k + 1));
+    used = k + 1;
+    return Step::Done;
+}
+
+// Terminal reports (OSC, DCS, APC, PM, SOS) are never keys: dropped whole.
+InputDecoder::Step InputDecoder::string_sequence(std::string_view s, std::size_t& used) {
+    for (std::size_t k = 2; k < s.size(); ++k) {
+        if (s[k] == '\a') {
+            used = k + 1;
+            return Step::Done;
+        }
+        if (s[k] == kEsc && k + 1 < s.size() && s[k + 1] == '\\') {
+            used = k + 2;
+            return Step::Done;
+        }
+    }
+    if (s.size() > kMaxString) {
+        skip_string_ = true;
+        used = s.size();
+        return Step::Done;
+    }
+    return Step::NeedMore;
+}
+
+void InputDecoder::finish_csi(std::string_view params, char final_byte, std::string_view whole) {
+    if (final_byte == '~' && params == "200") {
+        paste_ = true;
+        return;
+    }
+    if (final_byte == '~' && params == "201") return;
+    if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<' || params[0] == '=')) {
+        if (params[0] == '?' && final_byte == 'c') {
+            InputEvent e;
+            e.kind = InputEvent::Attributes;
+            std::string_view p = params.substr(1);
+            while (!p.empty()) {
+                std::size_t semi = p.find(';');
+                if (p.substr(0, semi) == "4") e.sixel = true;
+                if (semi == std::string_view::npos) break;
+                p.remove_prefix(semi + 1);
+            }
+            out_.push_back(e);
+        }
+        return;  // other reports and mouse events are not keys
+    }
+    std::string normal = "\x1b[";
+    if (final_byte == '~' || final_byte == '^' || final_byte == '@' || final_byte == '$') {
+        normal += params.substr(0, params.find(';'));
+        normal += '~';
+    } else {
+        normal += final_byte;
+    }
+    lookup(whole, normal);
+}
+
+void InputDecoder::lookup(std::string_view seq, std::string_view normal) {
+    auto it = seqs_.find(seq);
+    if (it == seqs_.end() && !normal.empty()) it = seqs_.find(normal);
+    if (it != seqs_.end()) key(it->second);
+    // An unknown sequence is dropped whole.
+}
+
+InputDecoder::Step InputDecoder::text(std::string_view s, std::size_t& used, bool final) {
+    auto b = static_cast<unsigned char>(s[0]);
+    used = 1;
+    if (b == '\r') {
+        chr(13);
+    } else if (b == 127 || b == 8) {
+        chr(8);
+    } else if (b == 0) {
+        out_.push_back({InputEvent::Unmappable, {}, 0, false});
+    } else if (b < 0x80) {
+        chr(b);
+    } else {
+        std::size_t len = b >= 0xC2 && b <= 0xDF ? 2 : (b >> 4) == 0xE ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        bool ok = len != 0;
+        for (std::size_t k = 1; ok && k < len && k < s.size(); ++k)
+            ok = (static_cast<unsigned char>(s[k]) >> 6) == 2;
+        if (ok && s.size() < len) {
+            if (!final) return Step::NeedMore;
+            ok = false;
+        }
+        char32_t u = 0xFFFFFFFFu;
+        if (ok) {
+            std::size_t i = 0;
+            u = utf8_next(s, i);
+            used = i;
+            // Overlong forms and surrogates are not characters.
+            if ((len == 3 && u < 0x800) || (len == 4 && (u < 0x10000 || u > 0x10FFFF)) || (u >= 0xD800 && u <= 0xDFFF))
+                u = 0xFFFFFFFFu;
+        }
+        int c = u == 0xFFFFFFFFu ? -1 : to_cp866(u);
+        if (c < 0 || c == 0)
+            out_.push_back({InputEvent::Unmappable, {}, u, false});
+        else
+            chr(static_cast<std::uint8_t>(c));
+    }
+    return Step::Done;
+}
+
+}  // namespace tb

@@ -1,0 +1,71 @@
+// Terminal bytes to keys. Pure: it sees only the bytes it is fed and never reads
+// a clock; the caller says when the short wait after an incomplete sequence is
+// over (expire), which is how a lone Esc is told from the start of a sequence.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace tb {
+
+struct InputEvent {
+    enum Kind : std::uint8_t {
+        Key,         // key: a typed character (CP866) or an extended key (PC scan code)
+        Unmappable,  // a typed character CP866 cannot hold (cp; 0xFFFFFFFF for bad UTF-8)
+        Attributes,  // the terminal's answer to a device-attributes query
+    } kind = Key;
+    RawKey key{RawKey::Char, 0};
+    char32_t cp = 0;
+    bool sixel = false;  // Attributes: the terminal draws sixel graphics
+    bool operator==(const InputEvent&) const = default;
+};
+
+class InputDecoder {
+public:
+    InputDecoder();
+
+    // A sequence the terminal's description gives for a key; it wins over the
+    // built-in table. Only sequences that start with Esc are taken.
+    void add_sequence(std::string_view seq, RawKey key);
+
+    void feed(std::string_view bytes);
+    // Bytes are held: the start of a sequence, of a UTF-8 character or of the
+    // end of a paste. The caller waits a little for the rest, then calls expire.
+    bool pending() const { return !held_.empty(); }
+    // No more bytes are coming for what is held: a lone Esc is the Esc key, the
+    // rest goes out as typed.
+    void expire();
+    std::optional<InputEvent> next();
+    bool in_paste() const { return paste_; }
+
+    // The longest control sequence taken as one; a longer one is dropped.
+    static constexpr std::size_t kMaxSequence = 64;
+
+private:
+    enum class Step { Done, NeedMore };
+    void decode(bool final);
+    Step escape(std::string_view s, std::size_t& used, bool final);
+    Step control_sequence(std::string_view s, std::size_t& used);
+    Step string_sequence(std::string_view s, std::size_t& used);
+    Step text(std::string_view s, std::size_t& used, bool final);
+    void finish_csi(std::string_view params, char final_byte, std::string_view whole);
+    void lookup(std::string_view seq, std::string_view normal);
+    void key(RawKey k) { out_.push_back({InputEvent::Key, k, 0, false}); }
+    void chr(std::uint8_t c) { key({RawKey::Char, c}); }
+
+    std::map<std::string, RawKey, std::less<>> seqs_;
+    std::string held_;
+    std::deque<InputEvent> out_;
+    bool paste_ = false;
+    bool after_cr_ = false;    // a LF right after a CR is the same line end
+    bool skipping_ = false;    // inside an over-long sequence: drop to its end
+    bool skip_string_ = false; // inside an over-long report: drop to its terminator
+};
+
+}  // namespace tb

@@ -1,0 +1,96 @@
+// The console on a real terminal. Inside the backend only; the program gets it
+// through open_terminal().
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/terminal/chafa_display.h"
+#include "console/terminal/input.h"
+
+typedef struct screen SCREEN;
+
+namespace tb {
+
+class TerminalConsole final : public Console {
+public:
+    // Null, with the reason in why, when standard input and output are not a
+    // terminal or the terminal cannot be set up.
+    static std::unique_ptr<TerminalConsole> open(std::string& why);
+    ~TerminalConsole() override;
+
+    void tone(float hz, float ticks) override;
+    void beep() override;
+    void pause_step() override;
+    void frame() override;
+    void print_job(const std::vector<std::string>& lines) override;
+    DateTime now() override;
+    void final_message(std::string_view s) override;
+    void fatal_report(std::string_view s) override;
+
+protected:
+    std::optional<RawKey> read_raw(bool wait) override;
+    void present() override;
+    bool mode_available(Mode m) override;
+    void cursor_shape(bool visible) override;
+
+private:
+    TerminalConsole() = default;
+    bool setup(std::string& why);
+    void setup_colours();
+    void load_key_sequences();
+    bool ask_sixel();
+    void restore();
+
+    // ---- what is shown (terminal.cpp) ----
+    void show(bool force);
+    void show_text(bool full);
+    void show_notice();
+    void show_graphics(bool force);
+    void on_resize();
+    void write_out(const std::string& bytes);
+
+    // ---- waiting (wait.cpp) ----
+    bool pump(int timeout_ms);
+    std::optional<RawKey> take_event();
+    void sleep_until(double t);
+    static double clock();
+
+    SCREEN* screen_ = nullptr;
+    termios shell_modes_{};
+    bool ended_ = false;
+    std::string final_;
+
+    // Text: what the terminal shows of page 0, and how each attribute is drawn.
+    Page shown_{};
+    bool shown_valid_ = false;
+    std::array<short, 256> pair_of_{};
+    std::array<unsigned, 256> attrs_of_{};
+    bool cursor_wanted_ = false;
+    int cursor_state_ = -1;
+    double last_text_ = 0;
+
+    // Size of the terminal in cells and of one cell in pixels (0: unknown).
+    int rows_ = 0, cols_ = 0, cell_w_ = 0, cell_h_ = 0;
+    bool small_ = false;
+    bool notice_shown_ = false;
+
+    // Graphics.
+    TermProfile profile_;
+    std::unique_ptr<ChafaDisplay> gfx_;
+    bool graphics_shown_ = false;
+    std::uint64_t gfx_version_ = ~std::uint64_t{0};
+    double last_frame_ = -1;
+
+    // Keyboard.
+    InputDecoder dec_;
+    std::deque<InputEvent> early_;  // what came with the answer to the attributes query
+    double held_since_ = 0;
+};
+
+}  // namespace tb

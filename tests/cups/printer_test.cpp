@@ -1,0 +1,166 @@
+// The terminal backend's printer against a real CUPS scheduler of its own
+// (private-cups.sh): what arrives at a raw queue, and the printer errors.
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "console/cp866.h"
+#include "console/headless/headless.h"
+#include "console/terminal/printer_cups.h"
+#include "support/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kScript = std::string(TB_SOURCE_DIR) + "/tests/cups/private-cups.sh";
+
+std::string run(const std::string& cmd, int* status = nullptr) {
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return out;
+    char buf[512];
+    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    int st = pclose(f);
+    if (status) *status = st;
+    return out;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Libcups keeps the server it found; a new CUPS_SERVER needs it forgotten.
+void use_server(const std::string& server) {
+    setenv("CUPS_SERVER", server.c_str(), 1);
+    cupsSetServer(nullptr);
+}
+
+class PrivateCups : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (geteuid() != 0) {
+            skip_ = "the private CUPS scheduler needs root";
+            return;
+        }
+        if (!fs::exists("/usr/sbin/cupsd")) {
+            skip_ = "cupsd is not installed (apt-get install cups)";
+            return;
+        }
+        dir_ = tbt::temp_folder("cups-" + std::to_string(getpid()));  // ctest may run suites side by side
+        int st = 0;
+        server_ = run("'" + kScript + "' start '" + dir_ + "' 2>'" + dir_ + "/start.err'", &st);
+        while (!server_.empty() && server_.back() == '\n') server_.pop_back();
+        if (st != 0 || server_.empty()) {
+            failed_ = "the private scheduler did not start: " + slurp(dir_ + "/start.err");
+            server_.clear();
+        }
+    }
+    static void TearDownTestSuite() {
+        if (!dir_.empty()) {
+            run("'" + kScript + "' stop '" + dir_ + "'");
+            if (failed_.empty()) fs::remove_all(dir_);
+        }
+        unsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
+    }
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_TRUE(failed_.empty()) << failed_;
+        unsetenv("PRINTER");
+        unsetenv("LPDEST");
+        use_server(server_);
+        con_.where(4321);
+    }
+    void lpadmin(const std::string& args) {
+        int st = 0;
+        std::string out = run("CUPS_SERVER='" + server_ + "' PATH=$PATH:/usr/sbin " + args + " 2>&1", &st);
+        ASSERT_EQ(st, 0) << args << ": " << out;
+    }
+    // Waits until the capture file holds at least n bytes.
+    std::string captured(std::size_t n) {
+        std::string got;
+        for (int i = 0; i < 200; ++i) {
+            got = slurp(dir_ + "/out.txt");
+            if (got.size() >= n) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // nothing more may come
+        return slurp(dir_ + "/out.txt");
+    }
+    int code_of(const std::vector<std::string>& lines) {
+        try {
+            tb::cups_print_job(con_, lines);
+        } catch (const tb::RuntimeError& e) {
+            EXPECT_EQ(e.loc, 4321u) << "the error carries the program's location";
+            return e.code;
+        }
+        return 0;
+    }
+
+    tb::HeadlessConsole con_;
+    static std::string dir_, server_, skip_, failed_;
+};
+std::string PrivateCups::dir_, PrivateCups::server_, PrivateCups::skip_, PrivateCups::failed_;
+
+TEST_F(PrivateCups, TwoReportsArriveByteForByte) {
+    std::ofstream(dir_ + "/out.txt", std::ios::trunc).close();
+    const std::vector<std::string> first = {
+        tbt::cp("╔══════════════════╗"), tbt::cp("║ Пациент: Иванов  ║"), tbt::cp("╚══════════════════╝"),
+        "", tbt::cp("Доза  120.5 мг   №1 !   "),
+    };
+    const std::vector<std::string> second = {tbt::cp("Уровень пункции: Th12-L1"), tbt::cp("ё Ё ░▒▓ ·")};
+    EXPECT_EQ(code_of(first), 0);
+    EXPECT_EQ(code_of(second), 0);
+
+    std::string want = "╔══════════════════╗\n║ Пациент: Иванов  ║\n╚══════════════════╝\n\nДоза  120.5 мг   №1 !   \n"
+                       "Уровень пункции: Th12-L1\nё Ё ░▒▓ ·\n";
+    EXPECT_EQ(captured(want.size()), want);
+}
+
+TEST_F(PrivateCups, RefusedJobIsADeviceFault) {
+    lpadmin("cupsreject capture");
+    EXPECT_EQ(code_of({"x"}), tb::err::kDeviceFault);
+    lpadmin("cupsaccept capture");
+    EXPECT_EQ(code_of({"x"}), 0) << "accepting again, the queue prints";
+}
+
+TEST_F(PrivateCups, NoDefaultDestinationIsDeviceUnavailable) {
+    lpadmin("lpadmin -x capture");
+    EXPECT_EQ(code_of({"x"}), tb::err::kDeviceUnavailable);
+    lpadmin("lpadmin -p capture -E -v capture:" + dir_ + "/out.txt -m raw");
+    lpadmin("lpadmin -d capture");
+    EXPECT_EQ(code_of({"x"}), 0);
+}
+
+TEST(CupsPrinter, NoSchedulerIsDeviceUnavailable) {
+    std::string dir = tbt::temp_folder("cups-none");
+    unsetenv("PRINTER");
+    unsetenv("LPDEST");
+    use_server(dir + "/missing.sock");
+    tb::HeadlessConsole con;
+    con.where(77);
+    try {
+        tb::cups_print_job(con, {tbt::cp("Отчет")});
+        ADD_FAILURE() << "printed without a scheduler";
+    } catch (const tb::RuntimeError& e) {
+        EXPECT_EQ(e.code, tb::err::kDeviceUnavailable);
+        EXPECT_EQ(e.loc, 77u);
+    }
+    unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+}
+
+}  // namespace

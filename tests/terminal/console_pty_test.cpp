@@ -1,0 +1,153 @@
+// The terminal console itself in a pseudo-terminal, through the small programs
+// of scenarios.cpp: keys as read, line input and its cursor, the last words
+// after a logged failure, the fatal report, graphics and the way back to text.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "support/program.h"
+#include "support/pty.h"
+
+namespace {
+
+using tbt::PtyProgram;
+
+class ConsoleInPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PtyProgram::has_screen()) GTEST_SKIP() << "built without libvterm";
+        folder_ = tbt::temp_folder(std::string("pty-console-") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    std::unique_ptr<PtyProgram> start(const std::string& scenario, bool stderr_apart = false,
+                                      const char* term = "xterm-256color") {
+        PtyProgram::Options o;
+        o.term = term;
+        o.program = "/proc/self/exe";
+        o.cwd = folder_;
+        o.env = {{"TB_PTY_SCENARIO", scenario}};
+        o.stderr_apart = stderr_apart;
+        return std::make_unique<PtyProgram>(o);
+    }
+    std::string result() const {
+        std::ifstream in(folder_ + "/result.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool wait_result(PtyProgram& p, const std::string& text, int timeout_ms = 5000) {
+        return p.wait_for([&](const PtyProgram&) { return result().find(text) != std::string::npos; }, timeout_ms);
+    }
+    std::string folder_;
+};
+
+TEST_F(ConsoleInPty, KeysArriveAsTheProgramReadsThem) {
+    auto p = start("keys");
+    ASSERT_TRUE(wait_result(*p, "ready\n"));
+    // One burst: a key of each kind, Cyrillic, a character CP866 lacks, a paste.
+    p->write(tbt::xterm_key("kf1") + tbt::xterm_key("kcud1") + "\r" + tbt::xterm_key("kbs") + "Жё" + "中" + "a" +
+             "\x1b[200~Б\x1b[B\x1b[201~" + tbt::xterm_key("kf11") + "q");
+    auto st = p->wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_EQ(st->code, 0);
+    // F1 has no value here: an extended key.
+    EXPECT_EQ(result(),
+              "ready\n0 59\n0 80\nc 13\nc 8\nc 134\nc 241\nc 97\nc 129\nc 27\nc 91\nc 66\n0 133\n");
+    EXPECT_EQ(p->bells(), 1) << "the character CP866 cannot hold beeps";
+}
+
+TEST_F(ConsoleInPty, LoneEscIsNotHeldBack) {
+    auto p = start("keys");
+    ASSERT_TRUE(wait_result(*p, "ready\n"));
+    auto t0 = std::chrono::steady_clock::now();
+    p->write("\x1b");
+    ASSERT_TRUE(wait_result(*p, "c 27\n", 3000));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    // The wait for the rest of a sequence is a few hundredths of a second; a
+    // terminal library's default of a whole second would show here.
+    EXPECT_LT(ms, 500);
+    // And a sequence typed right after is still one key.
+    p->write(tbt::xterm_key("kcuu1") + "q");
+    ASSERT_TRUE(p->wait_exit().has_value());
+    EXPECT_EQ(result(), "ready\nc 27\n0 72\n");
+}
+
+TEST_F(ConsoleInPty, LineInputShowsTheCursorWhereTypingGoes) {
+    auto p = start("line");
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return s.row_text(5).find("Фамилия:") == 0; }));
+    EXPECT_TRUE(p->wait_for([](const PtyProgram& s) { return s.cursor_visible() && s.cursor() == std::make_pair(5, 10); }))
+        << "cursor at " << p->cursor().first << "," << p->cursor().second;
+    p->write("Иванов");
+    EXPECT_TRUE(p->wait_for([](const PtyProgram& s) { return s.cursor() == std::make_pair(5, 16); }));
+    EXPECT_EQ(p->row_text(5).substr(0, std::string("Фамилия: Иванов").size()), "Фамилия: Иванов");
+    p->write(tbt::xterm_key("kbs") + "\r");
+    ASSERT_TRUE(wait_result(*p, "line Ивано\n"));
+    EXPECT_TRUE(p->wait_for([](const PtyProgram& s) { return !s.cursor_visible(); })) << "cursor stays after the input";
+    p->write(" ");
+    ASSERT_TRUE(p->wait_exit().has_value());
+}
+
+TEST_F(ConsoleInPty, FailureMessageStaysAfterTheEnd) {
+    auto p = start("failure");
+    auto st = p->wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_TRUE(st->exited);
+    EXPECT_EQ(st->code, 0);
+    EXPECT_FALSE(p->altscreen());
+    EXPECT_TRUE(p->cursor_visible());
+    // On the normal screen, where the shell goes on.
+    std::string screen = p->screen_text();
+    EXPECT_NE(screen.find("Возникла ошибка N  9  в строке 51"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("before the failure"), std::string::npos) << "the program's screen is gone";
+    std::ifstream log(folder_ + "/tbrl-!!!.err");
+    EXPECT_TRUE(log.good()) << "no error log";
+}
+
+TEST_F(ConsoleInPty, FatalReportGoesToStderrAfterRestoring) {
+    auto p = start("fatal", true);
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return s.row_text(1).find("fatal") == 0; }));
+    p->write(" ");
+    auto st = p->wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_EQ(st->code, 1);
+    EXPECT_FALSE(p->altscreen());
+    EXPECT_EQ(p->stderr_output(), "timbral: the error log could not be written\n");
+}
+
+TEST_F(ConsoleInPty, GraphicsThenTheSameTextAgain) {
+    auto p = start("graphics");
+    auto text_shown = [](const PtyProgram& s) { return s.row_text(2).find("Текст на странице") == 2; };
+    ASSERT_TRUE(p->wait_for(text_shown));
+    tbt::PtyCell before = p->cell(2, 3);
+    EXPECT_EQ(tbt::nearest_pc_colour(before.fg), 15);
+    EXPECT_EQ(tbt::nearest_pc_colour(before.bg), 4);
+    p->write(" ");
+    ASSERT_TRUE(wait_result(*p, "graphics\n"));
+    EXPECT_NE(result().find("high yes\n"), std::string::npos) << "xterm-256color can show the 640x350 mode";
+    ASSERT_TRUE(p->wait_for([&](const PtyProgram& s) { return !text_shown(s); })) << "the text stayed over the graphics";
+    p->write(" ");
+    ASSERT_TRUE(wait_result(*p, "text\n"));
+    ASSERT_TRUE(p->wait_for(text_shown));
+    tbt::PtyCell after = p->cell(2, 3);
+    EXPECT_EQ(after.text, before.text);
+    EXPECT_EQ(after.fg, before.fg);
+    EXPECT_EQ(after.bg, before.bg);
+    p->write(" ");
+    ASSERT_TRUE(p->wait_exit().has_value());
+}
+
+// Eight colours cannot show the 640x350 mode legibly: setting it fails with
+// error 5, and the 320x200 mode still works.
+TEST_F(ConsoleInPty, NoHighModeOnEightColours) {
+    auto p = start("graphics", false, "linux");
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return s.row_text(2).find("Текст") == 2; }));
+    p->write(" ");
+    ASSERT_TRUE(wait_result(*p, "graphics\n"));
+    EXPECT_NE(result().find("high no 5\n"), std::string::npos) << result();
+    p->write("  ");
+    ASSERT_TRUE(p->wait_exit().has_value());
+}
+
+}  // namespace

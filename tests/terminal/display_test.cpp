@@ -1,0 +1,187 @@
+// What the terminal backend shows: the PC palette on the terminals' colour
+// sets, what each terminal is taken to be, and graphics frames through chafa.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/terminal/chafa_display.h"
+#include "console/terminal/palette.h"
+#include "support/pty.h"
+
+namespace {
+
+tbt::Rgb rgb_of(std::uint32_t v) {
+    return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+TEST(Palette, Xterm256ShowsEveryPcColourAsItself) {
+    for (int c = 0; c < 16; ++c) {
+        SCOPED_TRACE("PC colour " + std::to_string(c));
+        int i = tb::xterm256_index(c);
+        EXPECT_GE(i, 16) << "the first 16 entries are the user's to redefine";
+        EXPECT_EQ(tbt::nearest_pc_colour(rgb_of(tb::xterm256_rgb(i))), c);
+    }
+    // Brown is the PC's own: green at half of red, not the dark yellow of ANSI.
+    tbt::Rgb brown = rgb_of(tb::xterm256_rgb(tb::xterm256_index(6)));
+    EXPECT_LT(brown.g * 10, brown.r * 6);
+    EXPECT_GT(brown.g, 0);
+}
+
+TEST(Palette, XtermColourCube) {
+    struct Case {
+        int index;
+        std::uint32_t rgb;
+    };
+    const Case cases[] = {{16, 0x000000}, {19, 0x0000AF}, {130, 0xAF5F00}, {231, 0xFFFFFF},
+                          {232, 0x080808}, {248, 0xA8A8A8}, {255, 0xEEEEEE}, {4, 0x000080}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(tb::xterm256_rgb(c.index), c.rgb);
+    }
+}
+
+TEST(Palette, AnsiOrderDiffersFromPcOrder) {
+    // PC:   black blue green cyan red magenta brown grey (then bright)
+    // ANSI: black red green yellow blue magenta cyan white
+    const int want[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (int c = 0; c < 16; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(tb::ansi_index(c), want[c]);
+    }
+}
+
+TEST(TermProfile, DecidedFromTheEnvironment) {
+    using tb::PixelProtocol;
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        int colours;
+        bool rgb_flag, da_sixel;
+        tb::TermProfile want;
+        bool high;
+    };
+    const Case cases[] = {
+        {"xterm-256color", {{"TERM", "xterm-256color"}}, 256, false, false, {256, false, PixelProtocol::None}, true},
+        {"truecolor by COLORTERM", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, 256, false, false,
+         {256, true, PixelProtocol::None}, true},
+        {"truecolor by the RGB flag", {{"TERM", "xterm-direct"}}, 1 << 24, true, false,
+         {1 << 24, true, PixelProtocol::None}, true},
+        {"kitty", {{"TERM", "xterm-kitty"}}, 256, false, false, {256, true, PixelProtocol::Kitty}, true},
+        {"kitty by its window", {{"TERM", "xterm-256color"}, {"KITTY_WINDOW_ID", "3"}}, 256, false, false,
+         {256, true, PixelProtocol::Kitty}, true},
+        {"kitty's variables inside tmux", {{"TERM", "tmux-256color"}, {"KITTY_WINDOW_ID", "3"}, {"TMUX", "/tmp/t,1,0"}},
+         256, false, false, {256, false, PixelProtocol::None}, true},
+        {"iTerm2", {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}}, 256, false, false,
+         {256, true, PixelProtocol::Iterm2}, true},
+        {"foot draws sixels", {{"TERM", "foot"}}, 256, false, false, {256, true, PixelProtocol::Sixel}, true},
+        {"sixel by the attributes answer", {{"TERM", "xterm-256color"}}, 256, false, true,
+         {256, true, PixelProtocol::Sixel}, true},
+        {"sixel answered by tmux itself", {{"TERM", "tmux-256color"}, {"TMUX", "x"}}, 256, false, true,
+         {256, false, PixelProtocol::Sixel}, true},
+        {"linux console", {{"TERM", "linux"}}, 8, false, false, {8, false, PixelProtocol::None}, false},
+        {"16 colours", {{"TERM", "rxvt-16color"}}, 16, false, false, {16, false, PixelProtocol::None}, false},
+        {"no colours", {{"TERM", "vt100"}}, -1, false, false, {0, false, PixelProtocol::None}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto env = [&](const char* n) -> const char* {
+            auto it = c.env.find(n);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        tb::TermProfile p = tb::detect_profile(env, c.colours, c.rgb_flag, c.da_sixel);
+        EXPECT_EQ(p.colours, c.want.colours);
+        EXPECT_EQ(p.truecolor, c.want.truecolor);
+        EXPECT_EQ(static_cast<int>(p.pixels), static_cast<int>(c.want.pixels));
+        EXPECT_EQ(tb::shows_high_mode(p), c.high);
+    }
+}
+
+TEST(FitScreen, FourToThreeCentred) {
+    struct Case {
+        int rows, cols, cell_w, cell_h;
+        tb::Placement want;
+    };
+    const Case cases[] = {
+        {25, 80, 0, 0, {0, 6, 25, 67}},      // cells of unknown size: twice as high as wide
+        {50, 80, 0, 0, {10, 0, 30, 80}},     // a tall terminal: full width, centred vertically
+        {24, 80, 10, 20, {0, 8, 24, 64}},    // 640x480 pixels exactly
+        {1, 1, 0, 0, {0, 0, 1, 1}},
+        {0, 80, 0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        tb::Placement p = tb::fit_screen(c.rows, c.cols, c.cell_w, c.cell_h);
+        EXPECT_EQ(p.top, c.want.top);
+        EXPECT_EQ(p.left, c.want.left);
+        EXPECT_EQ(p.rows, c.want.rows);
+        EXPECT_EQ(p.cols, c.want.cols);
+    }
+}
+
+// A 320x200 picture, left half colour 1, right half colour 2, drawn into an
+// emulated 80x25 terminal in symbols.
+class SymbolFrame : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t kPalette[16] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
+    std::vector<std::uint8_t> px = std::vector<std::uint8_t>(320 * 200);
+    void SetUp() override {
+        if (!tbt::PtyProgram::has_screen()) GTEST_SKIP() << "built without libvterm";
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) px[static_cast<std::size_t>(y * 320 + x)] = x < 160 ? 1 : 2;
+    }
+    int colour_at(const tbt::VtScreen& s, int row, int col) {
+        tbt::PtyCell c = s.cell(row, col);
+        // A block symbol shows its foreground, a blank its background.
+        bool blank = c.text == " ";
+        return tbt::nearest_pc_colour(blank != c.reverse ? c.bg : c.fg);
+    }
+};
+
+TEST_F(SymbolFrame, ColoursLandInTheirHalves) {
+    for (int colours : {256, 16}) {
+        for (bool truecolor : {false, true}) {
+            if (colours == 16 && truecolor) continue;
+            SCOPED_TRACE(std::to_string(colours) + (truecolor ? " truecolor" : ""));
+            tb::ChafaDisplay d({colours, truecolor, tb::PixelProtocol::None});
+            std::string bytes = d.render(px.data(), 320, 200, kPalette, 25, 80, 0, 0);
+            tbt::VtScreen s(25, 80);
+            s.feed(bytes);
+            // The picture spans columns 7..73; beyond it the screen stays blank.
+            EXPECT_EQ(colour_at(s, 13, 10), 11);  // light cyan
+            EXPECT_EQ(colour_at(s, 13, 70), 13);  // light magenta
+            EXPECT_EQ(colour_at(s, 1, 10), 11);
+            EXPECT_EQ(colour_at(s, 25, 70), 13);
+            EXPECT_TRUE(s.cell(13, 3).bg_default);
+            EXPECT_TRUE(s.cell(13, 78).bg_default);
+            EXPECT_EQ(bytes.substr(bytes.size() - 4), "\x1b[0m") << "ends in the default colours";
+        }
+    }
+}
+
+TEST(PixelFrame, EachProtocolItsOwnForm) {
+    std::vector<std::uint8_t> px(640 * 350, 4);
+    const std::uint32_t pal[16] = {0, 0, 0, 0, 0xAA0000};
+    struct Case {
+        tb::PixelProtocol p;
+        const char* starts;  // after the cursor placement
+    };
+    const Case cases[] = {{tb::PixelProtocol::Sixel, "\x1bP"}, {tb::PixelProtocol::Kitty, "\x1b_G"},
+                          {tb::PixelProtocol::Iterm2, "\x1b]1337;File="}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.p));
+        tb::ChafaDisplay d({256, true, c.p});
+        std::string bytes = d.render(px.data(), 640, 350, pal, 25, 80, 10, 20);
+        // 24 rows are used (the last would scroll): 24x20 = 480 pixels high, 640 wide.
+        std::size_t at = bytes.find("\x1b[1;9H");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(bytes.compare(at + 6, std::strlen(c.starts), c.starts), 0);
+        if (c.p == tb::PixelProtocol::Kitty) {
+            EXPECT_EQ(bytes.rfind("\x1b_Ga=d", 0), 0u) << "the last frame is deleted first";
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The terminal input decoder: bytes as terminals send them, keys as the program
+// reads them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/terminal/input.h"
+#include "support/program.h"
+#include "support/pty.h"
+
+namespace {
+
+using tb::InputDecoder;
+using tb::InputEvent;
+using tb::RawKey;
+
+InputEvent ch(unsigned char c) { return {InputEvent::Key, {RawKey::Char, c}, 0, false}; }
+InputEvent ext(unsigned char code) { return {InputEvent::Key, {RawKey::Ext, code}, 0, false}; }
+InputEvent bad(char32_t cp) { return {InputEvent::Unmappable, {}, cp, false}; }
+InputEvent attrs(bool sixel) { return {InputEvent::Attributes, {}, 0, sixel}; }
+
+std::vector<InputEvent> chars(const std::string& cp866) {
+    std::vector<InputEvent> v;
+    for (char c : cp866) v.push_back(ch(static_cast<unsigned char>(c)));
+    return v;
+}
+
+std::vector<InputEvent> drain(InputDecoder& d) {
+    std::vector<InputEvent> v;
+    while (auto e = d.next()) v.push_back(*e);
+    return v;
+}
+
+std::string show(const std::vector<InputEvent>& v) {
+    std::string s;
+    for (const auto& e : v) {
+        if (e.kind == InputEvent::Key)
+            s += (e.key.kind == RawKey::Char ? "ch " : "ext ") + std::to_string(e.key.code);
+        else if (e.kind == InputEvent::Unmappable)
+            s += "bad U+" + std::to_string(static_cast<unsigned long>(e.cp));
+        else
+            s += e.sixel ? "attrs sixel" : "attrs";
+        s += "; ";
+    }
+    return s;
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<InputEvent> want;
+};
+
+// Every case fed at once and byte by byte: a sequence split anywhere by the
+// terminal driver must come out the same.
+void check(const Case& c) {
+    SCOPED_TRACE(c.name);
+    InputDecoder whole;
+    whole.feed(c.bytes);
+    EXPECT_FALSE(whole.pending()) << "a complete input left bytes held";
+    EXPECT_EQ(show(drain(whole)), show(c.want));
+
+    InputDecoder bytewise;
+    std::vector<InputEvent> got;
+    for (char b : c.bytes) {
+        bytewise.feed(std::string(1, b));
+        for (auto& e : drain(bytewise)) got.push_back(e);
+    }
+    EXPECT_EQ(show(got), show(c.want)) << "byte by byte";
+}
+
+TEST(InputDecoder, KeysAsXterm256colorSendsThem) {
+    struct Key {
+        const char* cap;
+        InputEvent want;
+    };
+    const Key keys[] = {
+        {"kcuu1", ext(72)}, {"kcud1", ext(80)}, {"kcub1", ext(75)}, {"kcuf1", ext(77)},
+        {"khome", ext(71)}, {"kend", ext(79)},  {"kpp", ext(73)},   {"knp", ext(81)},
+        {"kich1", ext(82)}, {"kdch1", ext(83)}, {"kf1", ext(59)},   {"kf2", ext(60)},
+        {"kf3", ext(61)},   {"kf4", ext(62)},   {"kf5", ext(63)},   {"kf6", ext(64)},
+        {"kf7", ext(65)},   {"kf8", ext(66)},   {"kf9", ext(67)},   {"kf10", ext(68)},
+        {"kf11", ext(133)}, {"kf12", ext(134)}, {"kbs", ch(8)},     {"kent", ch(13)},
+    };
+    for (const Key& k : keys) check({k.cap, tbt::xterm_key(k.cap), {k.want}});
+}
+
+TEST(InputDecoder, OtherTerminalsAndModes) {
+    const Case cases[] = {
+        {"normal cursor mode", "\x1b[A\x1b[B\x1b[D\x1b[C", {ext(72), ext(80), ext(75), ext(77)}},
+        {"normal-mode Home End", "\x1b[H\x1b[F", {ext(71), ext(79)}},
+        {"vt220 Home End", "\x1b[1~\x1b[4~", {ext(71), ext(79)}},
+        {"rxvt Home End", "\x1b[7~\x1b[8~", {ext(71), ext(79)}},
+        {"vt220 F1-F4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {ext(59), ext(60), ext(61), ext(62)}},
+        {"linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {ext(59), ext(60), ext(61), ext(62), ext(63)}},
+        {"Ctrl+Up", "\x1b[1;5A", {ext(72)}},
+        {"Shift+F1", "\x1b[1;2P", {ext(59)}},
+        {"Ctrl+F5", "\x1b[15;5~", {ext(63)}},
+        {"Shift+Delete", "\x1b[3;2~", {ext(83)}},
+        {"Alt+Home", "\x1b[1;3H", {ext(71)}},
+        {"rxvt Ctrl+PgUp", "\x1b[5^", {ext(73)}},
+        {"rxvt Shift+Insert", "\x1b[2$", {ext(82)}},
+        {"keypad Enter and digits", "\x1bOM\x1bOq\x1bOy", {ch(13), ch('1'), ch('9')}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(InputDecoder, ControlKeysAndText) {
+    const Case cases[] = {
+        {"Enter as CR", "\r", {ch(13)}},
+        {"Enter as LF", "\n", {ch(13)}},
+        {"CR LF is one line end", "a\r\nb", {ch('a'), ch(13), ch('b')}},
+        {"two Enters", "\r\r", {ch(13), ch(13)}},
+        {"LF LF", "\n\n", {ch(13), ch(13)}},
+        {"Backspace as DEL and as ^H", "\x7f\x08", {ch(8), ch(8)}},
+        {"Tab", "\t", {ch(9)}},
+        {"ASCII", "Ab1 ,", chars("Ab1 ,")},
+        {"Cyrillic", "Привет, Ёж №5", chars(tbt::cp("Привет, Ёж №5"))},
+        {"box drawing typed", "╬░", {ch(0xCE), ch(0xB0)}},
+        {"CJK cannot be held", "a中b", {ch('a'), bad(0x4E2D), ch('b')}},
+        {"emoji cannot be held", "😀", {bad(0x1F600)}},
+        {"broken UTF-8", "\xff" "a\xd0" "b", {bad(0xFFFFFFFF), ch('a'), bad(0xFFFFFFFF), ch('b')}},
+        {"overlong slash", "\xe0\x80\xaf", {bad(0xFFFFFFFF)}},
+        {"NUL is no character", std::string("\0", 1), {bad(0)}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(InputDecoder, SequencesThatAreNoKeys) {
+    const Case cases[] = {
+        {"unknown function key dropped whole", "\x1b[99~x", {ch('x')}},
+        {"unknown SS3 dropped whole", "\x1bOzx", {ch('x')}},
+        {"SGR mouse report", "\x1b[<0;10;5Mq", {ch('q')}},
+        {"colour report", "\x1b]11;rgb:0000/0000/0000\x1b\\a", {ch('a')}},
+        {"title report ended by BEL", "\x1b]l title\a1", {ch('1')}},
+        {"device attributes", "\x1b[?1;2c", {attrs(false)}},
+        {"device attributes with sixel", "\x1b[?62;4;22c", {attrs(true)}},
+        {"over-long sequence", "\x1b[" + std::string(200, '1') + "~z", {ch('z')}},
+        {"over-long SS3", "\x1bO" + std::string(100, '5') + "Pz", {ch('z')}},
+        {"over-long rxvt key: the z ends it", "\x1b[" + std::string(100, '5') + "$z", {}},
+        {"over-long report", "\x1b]" + std::string(5000, 'x') + "\x1b\\k", {ch('k')}},
+        {"broken-off sequence", "\x1b[12\x01x", {ch(1), ch('x')}},
+        {"Alt+letter is Esc then the letter", "\x1bx", {ch(27), ch('x')}},
+        {"Esc Esc", "\x1b\x1b[A", {ch(27), ext(72)}},
+        {"stray paste end", "\x1b[201~a", {ch('a')}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(InputDecoder, BracketedPasteArrivesAsTyped) {
+    const Case cases[] = {
+        {"text with line ends", "\x1b[200~Жa\r\nb\nc\x1b[201~", {ch(0x86), ch('a'), ch(13), ch('b'), ch(13), ch('c')}},
+        {"sequences inside are typed text", "\x1b[200~\x1b[A\x1b[201~\x1b[A",
+         {ch(27), ch('['), ch('A'), ext(72)}},
+        {"a CJK char inside", "\x1b[200~x中y\x1b[201~", {ch('x'), bad(0x4E2D), ch('y')}},
+        {"empty paste", "\x1b[200~\x1b[201~z", {ch('z')}},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+// A long burst split at random places, as a busy line delivers it.
+TEST(InputDecoder, BurstKeepsEveryCharacterInOrder) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "Пациент Иванов-" + std::to_string(i) + " ёЁ\r";
+    std::vector<InputEvent> want = chars(tbt::cp(text));
+    for (bool bracketed : {false, true}) {
+        SCOPED_TRACE(bracketed ? "bracketed paste" : "plain burst");
+        std::string bytes = bracketed ? "\x1b[200~" + text + "\x1b[201~" : text;
+        std::mt19937 rng(7);
+        InputDecoder d;
+        std::vector<InputEvent> got;
+        for (std::size_t i = 0; i < bytes.size();) {
+            std::size_t n = std::min<std::size_t>(bytes.size() - i, 1 + rng() % 97);
+            d.feed(bytes.substr(i, n));
+            i += n;
+            for (auto& e : drain(d)) got.push_back(e);
+        }
+        EXPECT_FALSE(d.pending());
+        EXPECT_FALSE(d.in_paste());
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+    }
+}
+
+TEST(InputDecoder, LoneEscapeAfterTheWait) {
+    struct Held {
+        const char* name;
+        std::string bytes;
+        std::vector<InputEvent> want;  // after the wait is over
+    };
+    const Held cases[] = {
+        {"Esc alone", "\x1b", {ch(27)}},
+        {"Esc and [ typed fast", "\x1b[", {ch(27), ch('[')}},
+        {"Esc O", "\x1bO", {ch(27), ch('O')}},
+        {"cut-off parameters", "\x1b[1;", {ch(27), ch('['), ch('1'), ch(';')}},
+        {"Esc Esc", "\x1b\x1b", {ch(27), ch(27)}},
+        {"half a Cyrillic letter", "\xd0", {bad(0xFFFFFFFF)}},
+        {"half a paste end", "\x1b[200~a\x1b[20", {ch('a'), ch(27), ch('['), ch('2'), ch('0')}},
+    };
+    for (const Held& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputDecoder d;
+        d.feed(c.bytes);
+        std::vector<InputEvent> before = drain(d);
+        EXPECT_TRUE(d.pending()) << "held until the wait is over";
+        d.expire();
+        EXPECT_FALSE(d.pending());
+        for (auto& e : drain(d)) before.push_back(e);
+        EXPECT_EQ(show(before), show(c.want));
+    }
+    // After the wait, the decoder reads the next key afresh.
+    InputDecoder d;
+    d.feed("\x1b");
+    d.expire();
+    d.feed("\x1b[B");
+    EXPECT_EQ(show(drain(d)), show({ch(27), ext(80)}));
+}
+
+TEST(InputDecoder, TerminalDescriptionSequencesWin) {
+    InputDecoder d;
+    d.add_sequence("\x1b[Z", {RawKey::Ext, 59});     // a terminal whose F1 is unusual
+    d.add_sequence("\x1b[A", {RawKey::Ext, 80});     // and one that swaps a built-in
+    d.add_sequence("x", {RawKey::Ext, 59});          // not a sequence: ignored
+    d.feed("\x1b[Z\x1b[Ax");
+    EXPECT_EQ(show(drain(d)), show({ext(59), ext(80), ch('x')}));
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The built program in a pseudo-terminal, read back through a terminal emulator:
+// the main menu as the terminal shows it, keys as xterm sends them, the ends,
+// signals and resizing.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/cp866.h"
+#include "console/headless/headless.h"
+#include "support/program.h"
+#include "support/pty.h"
+
+namespace {
+
+using tbt::PtyProgram;
+
+constexpr int kItemCol = 20;  // the menu items start at column 20, rows 11 to 14
+
+bool menu_shown(const PtyProgram& p) {
+    return p.rows() >= 25 && p.row_text(11).find("Расчет местной анестезии") != std::string::npos &&
+           p.row_text(25).find("PgUp/PgDn") != std::string::npos;
+}
+
+// The highlighted menu row (light grey on blue), 0 when none is.
+int highlighted(const PtyProgram& p) {
+    int found = 0;
+    for (int r = 11; r <= 14; ++r) {
+        tbt::PtyCell c = p.cell(r, kItemCol);
+        if (tbt::nearest_pc_colour(c.bg) == 1 && tbt::nearest_pc_colour(c.fg) == 7) found = found ? -1 : r;
+    }
+    return found;
+}
+
+// The page the headless console holds at the main menu: what the terminal must show.
+struct MenuPage {
+    tb::Page page;
+    MenuPage() {
+        std::string folder = tbt::temp_folder("pty-menu-headless-" + std::to_string(getpid()));
+        tb::HeadlessConsole con(folder);
+        tbt::skip_intro(con);
+        tbt::RunResult r = tbt::run_program(con, folder);
+        EXPECT_TRUE(r.script_ran_out) << "the run should wait at the menu";
+        page = con.page(0);
+        std::filesystem::remove_all(folder);
+    }
+};
+
+// Every cell, its glyph and both colours; row 1 holds the clock and is left out.
+::testing::AssertionResult shows_page(const PtyProgram& p, const tb::Page& page) {
+    for (int r = 2; r <= tb::kRows; ++r)
+        for (int c = 1; c <= tb::kCols; ++c) {
+            tb::Cell want = page[static_cast<std::size_t>((r - 1) * tb::kCols + c - 1)];
+            tbt::PtyCell got = p.cell(r, c);
+            std::string glyph = tb::cp866_to_utf8(std::string(1, static_cast<char>(want.ch)));
+            int fg = want.attr & 15, bg = (want.attr >> 4) & 7;
+            if (got.text != glyph || tbt::nearest_pc_colour(got.fg) != fg || tbt::nearest_pc_colour(got.bg) != bg)
+                return ::testing::AssertionFailure()
+                       << "row " << r << " col " << c << ": want '" << glyph << "' " << fg << " on " << bg << ", got '"
+                       << got.text << "' " << tbt::nearest_pc_colour(got.fg) << " on " << tbt::nearest_pc_colour(got.bg);
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// The terminal as the program found it: normal screen, cursor shown, and the
+// modes it switched on switched off again.
+void expect_restored(const PtyProgram& p) {
+    EXPECT_FALSE(p.altscreen()) << "still on the alternate screen";
+    EXPECT_TRUE(p.cursor_visible()) << "cursor left hidden";
+    const std::string& out = p.output();
+    std::size_t on = out.rfind("\x1b[?2004h"), off = out.rfind("\x1b[?2004l");
+    EXPECT_NE(off, std::string::npos) << "bracketed paste never switched off";
+    if (on != std::string::npos) {
+        EXPECT_GT(off, on) << "bracketed paste left on";
+    }
+}
+
+class ProgramInPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PtyProgram::has_screen()) GTEST_SKIP() << "built without libvterm";
+        folder_ = tbt::temp_folder(std::string("pty-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    std::unique_ptr<PtyProgram> start(int rows = 25, int cols = 80, const char* term = "xterm-256color") {
+        PtyProgram::Options o;
+        o.cwd = folder_;
+        o.rows = rows;
+        o.cols = cols;
+        o.term = term;
+        return std::make_unique<PtyProgram>(o);
+    }
+    // Passes the title and the credits box, if they are there. A key that falls
+    // into a pause of the title only ends that pause, so keys go in pairs until
+    // the menu shows; the stray ones are answered before the test goes on.
+    static bool reach_menu(PtyProgram& p) {
+        for (int i = 0; i < 60; ++i) {
+            if (p.wait_for(menu_shown, i == 0 ? 1500 : 500)) {
+                p.settle(200);
+                return true;
+            }
+            p.write("  ");
+        }
+        return false;
+    }
+    // After the way out of the menu: the closing screen, if it is there, waits
+    // for a key once its drawing is done; keys go in until the program ends.
+    static std::optional<tbt::ExitStatus> wait_end(PtyProgram& p) {
+        for (int i = 0; i < 60; ++i) {
+            if (auto st = p.wait_exit(i == 0 ? 1000 : 500)) return st;
+            p.write(" ");
+        }
+        return std::nullopt;
+    }
+    std::string folder_;
+};
+
+TEST_F(ProgramInPty, MenuShowsEveryCellInItsColours) {
+    MenuPage want;
+    auto p = start();
+    ASSERT_TRUE(reach_menu(*p)) << p->screen_text();
+    p->settle();
+    // The first item: "Р" light grey on blue, the highlight.
+    tbt::PtyCell c = p->cell(11, 20);
+    EXPECT_EQ(c.text, "Р");
+    EXPECT_EQ(tbt::nearest_pc_colour(c.fg), 7);
+    EXPECT_EQ(tbt::nearest_pc_colour(c.bg), 1);
+    EXPECT_GE(c.fg_index, 16) << "xterm-256color gets colours from the 256-colour cube";
+    EXPECT_TRUE(shows_page(*p, want.page));
+    EXPECT_FALSE(p->cursor_visible()) << "the cursor shows only during line input";
+    EXPECT_TRUE(p->altscreen());
+
+    p->write(tbt::xterm_key("kf10"));
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return !menu_shown(s); })) << "F10 did not leave the menu";
+    auto st = wait_end(*p);
+    ASSERT_TRUE(st.has_value()) << "F10 did not end the program";
+    EXPECT_TRUE(st->exited);
+    EXPECT_EQ(st->code, 0);
+    expect_restored(*p);
+}
+
+// The Linux console has 8 colours in ANSI order; bright text colours are bold.
+TEST_F(ProgramInPty, EightColourTerminalGetsTheAnsiOrder) {
+    auto p = start(25, 80, "linux");
+    ASSERT_TRUE(reach_menu(*p)) << p->screen_text();
+    p->settle();
+    struct Case {
+        const char* what;
+        int row, col;
+        int fg, bg;  // ANSI indices
+        bool bold;
+    };
+    const Case cases[] = {
+        {"highlighted item: light grey on blue", 11, 20, 7, 4, false},
+        {"other item: blue on light grey", 12, 20, 4, 7, false},
+        {"date: red on green", 1, 3, 1, 2, false},
+        {"key name: yellow on blue", 24, 2, 3, 4, true},
+        {"key hint: cyan on blue", 24, 4, 6, 4, false},
+        {"header: white on magenta", 4, 20, 7, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tbt::PtyCell cell = p->cell(c.row, c.col);
+        EXPECT_EQ(cell.fg_index, c.fg);
+        EXPECT_EQ(cell.bg_index, c.bg);
+        EXPECT_EQ(cell.bold, c.bold);
+        EXPECT_FALSE(cell.reverse);
+    }
+    p->write("\x1b[21~");  // F10 on the Linux console
+    auto st = wait_end(*p);
+    ASSERT_TRUE(st.has_value());
+    EXPECT_EQ(st->code, 0);
+    EXPECT_FALSE(p->altscreen());
+}
+
+TEST_F(ProgramInPty, KeysReachTheMenu) {
+    struct Step {
+        const char* key;  // terminfo name, or text as typed
+        int row;          // the highlighted row afterwards; -r: the highlight has left row r
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"Down", {{"kcud1", 12}}, 0},
+        {"Down Down Up", {{"kcud1", 12}, {"kcud1", 13}, {"kcuu1", 12}}, 0},
+        {"End Home", {{"kend", 14}, {"khome", 11}}, 0},
+        {"PgDn PgUp", {{"knp", 14}, {"kpp", 11}}, 0},
+        // F1 opens the help (until it is there, the menu comes back afresh).
+        {"F1 takes the menu away from its item", {{"kcud1", 12}, {"kf1", -12}}, 0},
+        {"a letter beeps", {{"kcud1", 12}, {"x", 12}}, 1},
+        {"F4 beeps", {{"kf4", 11}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = start();
+        ASSERT_TRUE(reach_menu(*p));
+        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 11; }));
+        int bells = p->bells();
+        for (const Step& s : c.steps) {
+            std::string k = s.key;
+            p->write(k.size() > 1 && k[0] == 'k' ? tbt::xterm_key(s.key) : k);
+            int row = s.row;
+            EXPECT_TRUE(p->wait_for([row](const PtyProgram& q) { return row > 0 ? highlighted(q) == row : highlighted(q) != -row; }, 3000))
+                << "after " << s.key << " the highlight is on row " << highlighted(*p);
+        }
+        p->settle();
+        EXPECT_EQ(p->bells() - bells, c.beeps);
+    }
+}
+
+// Moving the highlight changes two item rows and the description band: only
+// those cells go to the terminal, not the screen again.
+TEST_F(ProgramInPty, OnlyChangedCellsAreWritten) {
+    auto p = start();
+    ASSERT_TRUE(reach_menu(*p));
+    std::size_t before = p->output().size();
+    p->write(tbt::xterm_key("kcud1"));
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 12; }));
+    p->settle();
+    std::size_t sent = p->output().size() - before;
+    EXPECT_GT(sent, 0u);
+    // Two rows of 43 cells and one of 80, with their colour changes; a whole
+    // screen is several times more.
+    EXPECT_LT(sent, 1500u) << "bytes written for one key: " << sent;
+}
+
+TEST_F(ProgramInPty, EndsThroughF10EscAndExit) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"F10", {"kf10"}},
+        {"Esc", {"\x1b"}},
+        {"Выход в DOS", {"kend", "\r"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = start();
+        ASSERT_TRUE(reach_menu(*p));
+        for (const std::string& k : c.keys) {
+            p->write(k.size() > 1 && k[0] == 'k' ? tbt::xterm_key(k.c_str()) : k);
+            p->settle(50);
+        }
+        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return !menu_shown(s); })) << "the menu is still there";
+        auto st = wait_end(*p);
+        ASSERT_TRUE(st.has_value()) << "still running";
+        EXPECT_TRUE(st->exited);
+        EXPECT_EQ(st->code, 0);
+        expect_restored(*p);
+    }
+}
+
+TEST_F(ProgramInPty, EndingSignalsRestoreTheTerminal) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        auto p = start();
+        ASSERT_TRUE(reach_menu(*p));
+        p->signal(sig);
+        auto st = p->wait_exit();
+        ASSERT_TRUE(st.has_value()) << "still running after the signal";
+        EXPECT_FALSE(st->exited);
+        EXPECT_EQ(st->signal, sig);
+        EXPECT_FALSE(p->altscreen());
+        EXPECT_TRUE(p->cursor_visible());
+        EXPECT_NE(p->output().rfind("\x1b[?2004l"), std::string::npos);
+    }
+}
+
+TEST_F(ProgramInPty, CtrlCInterrupts) {
+    auto p = start();
+    ASSERT_TRUE(reach_menu(*p));
+    p->write("\x03");
+    auto st = p->wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_EQ(st->signal, SIGINT);
+    expect_restored(*p);
+}
+
+TEST_F(ProgramInPty, SmallTerminalShowsANoticeAndLosesNothing) {
+    MenuPage want;
+    auto p = start();
+    ASSERT_TRUE(reach_menu(*p));
+    p->resize(20, 70);
+    EXPECT_TRUE(p->wait_for([](const PtyProgram& s) {
+        std::string t = s.screen_text();
+        return t.find("Окно терминала мало") != std::string::npos && t.find("сейчас 70x20") != std::string::npos;
+    })) << p->screen_text();
+    EXPECT_FALSE(menu_shown(*p));
+
+    // A key pressed meanwhile still counts.
+    p->write(tbt::xterm_key("kcud1"));
+    p->settle();
+    p->resize(25, 80);
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return menu_shown(s) && highlighted(s) == 12; }))
+        << p->screen_text();
+    p->write(tbt::xterm_key("kcuu1"));
+    ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 11; }));
+    p->settle();
+    EXPECT_TRUE(shows_page(*p, want.page));
+}
+
+TEST_F(ProgramInPty, LargerTerminalShowsThePageTopLeft) {
+    auto p = start(30, 100);
+    ASSERT_TRUE(reach_menu(*p));
+    p->settle();
+    EXPECT_EQ(p->cell(11, 20).text, "Р");
+    for (int r = 1; r <= 30; ++r)
+        for (int c = 1; c <= 100; ++c) {
+            if (r <= 25 && c <= 80) continue;
+            tbt::PtyCell cell = p->cell(r, c);
+            ASSERT_EQ(cell.text, " ") << "row " << r << " col " << c;
+            ASSERT_EQ(tbt::nearest_pc_colour(cell.bg), 0) << "row " << r << " col " << c;
+        }
+    // Growing further redraws the page whole at the same place.
+    p->resize(40, 120);
+    ASSERT_TRUE(p->wait_for(menu_shown));
+    p->settle();
+    EXPECT_EQ(p->cell(11, 20).text, "Р");
+    EXPECT_EQ(p->cell(35, 100).text, " ");
+}
+
+TEST(ProgramWithoutTerminal, SaysSoAndEndsWithStatus2) {
+    std::string folder = tbt::temp_folder("no-tty");
+    std::string cmd = "cd '" + folder + "' && '" + PtyProgram::default_program() + "' </dev/null >out.txt 2>err.txt";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 2);
+    std::ifstream err(folder + "/err.txt");
+    std::stringstream ss;
+    ss << err.rdbuf();
+    EXPECT_EQ(ss.str(), "timbral: standard input and output must be a terminal\n");
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Small programs on the terminal console, run by the pty tests: the test binary
+// starts itself in a pseudo-terminal with TB_PTY_SCENARIO=name, and this hook
+// runs the named scenario before any test machinery starts, then ends the
+// process. What a scenario learns it writes to "result.txt" in its folder.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "console/cp866.h"
+#include "console/terminal/terminal.h"
+#include "shell/shell.h"
+
+namespace {
+
+using tb::operator""_cp;
+
+void note(const std::string& line) {
+    std::ofstream out("result.txt", std::ios::app);
+    out << line << "\n";
+}
+
+std::string key_text(const std::string& k) {
+    if (k.size() == 2 && k[0] == '\0') return "0 " + std::to_string(static_cast<unsigned char>(k[1]));
+    return "c " + std::to_string(static_cast<unsigned char>(k[0]));
+}
+
+// Every key as read, one line each, until 'q'.
+int keys(tb::Console& con) {
+    con.print("keys"_cp);
+    note("ready");
+    for (;;) {
+        std::string k = con.wait_key();
+        if (k == "q") return 0;
+        note(key_text(k));
+    }
+}
+
+// A line typed at row 5, column 10.
+int line(tb::Console& con) {
+    con.locate(5, 1);
+    con.print("Фамилия:"_cp);
+    con.locate(5, 10);
+    std::string s = con.input_line(12, false);
+    note("line " + tb::cp866_to_utf8(s));
+    con.print(" ok");
+    con.wait_key();
+    return 0;
+}
+
+// A logged failure: the error handler's record, message and end.
+int failure(tb::Console& con) {
+    tb::Ctx x(con);
+    con.set_color(14, 1);
+    con.cls();
+    con.locate(3, 1);
+    con.print("before the failure");
+    con.newline();
+    try {
+        tb::oshibka(x, 9, 51);
+    } catch (const tb::ProgramExit& e) {
+        return e.status;
+    }
+    return 3;
+}
+
+int fatal(tb::Console& con) {
+    con.print("fatal");
+    con.wait_key();
+    con.fatal_report("the error log could not be written");
+    return 1;
+}
+
+// Text, then a graphics mode, then back to the same text.
+int graphics(tb::Console& con) {
+    con.set_color(15, 4);
+    con.locate(2, 3);
+    con.print("Текст на странице"_cp);
+    con.wait_key();
+    try {
+        con.set_graphics(tb::Mode::High);
+        note("high yes");
+    } catch (const tb::RuntimeError& e) {
+        note("high no " + std::to_string(e.code));
+    }
+    con.set_graphics(tb::Mode::Low);
+    note("graphics");
+    con.wait_key();
+    con.text_mode();
+    note("text");
+    con.wait_key();
+    return 0;
+}
+
+int run(const std::string& name) {
+    std::string why;
+    auto con = tb::open_terminal(why);
+    if (!con) {
+        std::fprintf(stderr, "scenario: %s\n", why.c_str());
+        return 2;
+    }
+    int status = 4;
+    if (name == "keys") status = keys(*con);
+    else if (name == "line") status = line(*con);
+    else if (name == "failure") status = failure(*con);
+    else if (name == "fatal") status = fatal(*con);
+    else if (name == "graphics") status = graphics(*con);
+    con.reset();
+    return status;
+}
+
+struct Hook {
+    Hook() {
+        const char* name = std::getenv("TB_PTY_SCENARIO");
+        if (name && *name) _exit(run(name));
+    }
+} hook;
+
+}  // namespace
