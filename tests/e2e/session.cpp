@@ -1,6 +1,6 @@
 #include "e2e/session.h"
 
-#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
