@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "console/cp866.h"
+
 #if __has_include(<vterm.h>)
 #include <vterm.h>
 #define TB_BENCH_VTERM 1
@@ -53,24 +55,6 @@ double now_ms() {
 const std::string kDown = "\x1bOB", kHome = "\x1bOH", kPgDn = "\x1b[6~", kF3 = "\x1bOR", kF10 = "\x1b[21~";
 
 #if TB_BENCH_VTERM
-
-void put_utf8(std::string& out, uint32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
 
 // A program in a pseudo-terminal, its screen kept by libvterm.
 class Child {
@@ -213,7 +197,7 @@ public:
             VTermScreenCell cell{};
             vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
             if (cell.chars[0] == 0 || cell.chars[0] == static_cast<uint32_t>(-1)) s += ' ';
-            else put_utf8(s, cell.chars[0]);
+            else tb::append_utf8(s, static_cast<char32_t>(cell.chars[0]));
         }
         return s;
     }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/cp866.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -32,24 +34,6 @@ double now_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-void append_utf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
 }
 
 // Variables by which a program could tell which terminal it runs in: the
@@ -380,7 +364,7 @@ PtyCell VtScreen::cell(int row, int col) const {
     if (v.chars[0] != 0 && v.chars[0] != static_cast<uint32_t>(-1)) {
         c.ch = static_cast<char32_t>(v.chars[0]);
         c.text.clear();
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && v.chars[i]; ++i) append_utf8(c.text, v.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && v.chars[i]; ++i) tb::append_utf8(c.text, static_cast<char32_t>(v.chars[i]));
     }
     auto colour = [&](VTermColor vc, Rgb& rgb, int& index, bool& dflt, bool fg) {
         dflt = fg ? VTERM_COLOR_IS_DEFAULT_FG(&vc) : VTERM_COLOR_IS_DEFAULT_BG(&vc);
