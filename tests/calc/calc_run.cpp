@@ -98,25 +98,7 @@ void answer(tb::HeadlessConsole& con, Answer a) {
     }
 }
 
-void leave_viewer(tb::HeadlessConsole& con) {
-    // A viewer that waits for its Esc with no key left in the script shows itself.
-    static const bool waits = [] {
-        tb::HeadlessConsole probe(tbt::temp_folder("calc-viewer-probe"));
-        tb::Ctx x(probe);
-        tb::init_state(x.s);
-        x.s.n1 = 51;  // the name field's section
-        x.s.n2 = 72;
-        try {
-            tb::pomosch(x);
-            return false;
-        } catch (const tb::ScriptExhausted&) {
-            return true;
-        } catch (const tb::RuntimeError&) {
-            return true;  // only a viewer that reads its file can fail
-        }
-    }();
-    if (waits) con.esc();
-}
+void leave_viewer(tb::HeadlessConsole& con) { con.esc(); }
 
 void pick(tb::HeadlessConsole& con, int line) {
     for (int i = 1; i < line; ++i) con.ext(tb::scan::kDown);

@@ -59,7 +59,14 @@ protected:
             skip_ = "cupsd is not installed (apt-get install cups)";
             return;
         }
-        dir_ = tbt::temp_folder("cups-" + std::to_string(getpid()));  // ctest may run suites side by side
+        // A short path of its own: the scheduler's socket lives under it, and ctest
+        // may run suites side by side.
+        char tmpl[] = "/tmp/tb-cups-XXXXXX";
+        if (!::mkdtemp(tmpl)) {
+            skip_ = "no folder for the scheduler";
+            return;
+        }
+        dir_ = tmpl;
         int st = 0;
         server_ = run("'" + kScript + "' start '" + dir_ + "' 2>'" + dir_ + "/start.err'", &st);
         while (!server_.empty() && server_.back() == '\n') server_.pop_back();

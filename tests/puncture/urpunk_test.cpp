@@ -115,7 +115,7 @@ TEST(Puncture, GoldenListAndResult) {
     std::string epidural_list;
     for (int kod : {2, 3}) {
         SCOPED_TRACE(kod);
-        HeadlessConsole con(tbt::temp_folder("puncture-golden"));
+        HeadlessConsole con(tbt::temp_folder("puncture-golden-list"));
         tb::Ctx x(con);
         tbt::ready_state(x.s);
         x.s.kod = static_cast<float>(kod);
@@ -128,7 +128,7 @@ TEST(Puncture, GoldenListAndResult) {
             EXPECT_EQ(tbt::screen_dump(con), epidural_list);
         }
     }
-    HeadlessConsole con(tbt::temp_folder("puncture-golden"));
+    HeadlessConsole con(tbt::temp_folder("puncture-golden-result"));
     tb::Ctx x(con);
     tbt::ready_state(x.s);
     x.s.kod = 3;

@@ -13,7 +13,12 @@ namespace fs = std::filesystem;
 namespace tbt {
 
 std::string temp_folder(const std::string& name) {
-    fs::path p = fs::path(TB_BUILD_DIR) / "test-folders" / name;
+    // Under the running test's own name: ctest runs tests side by side, and two
+    // tests must never share a folder.
+    fs::path p = fs::path(TB_BUILD_DIR) / "test-folders";
+    if (const auto* t = ::testing::UnitTest::GetInstance()->current_test_info())
+        p /= std::string(t->test_suite_name()) + "." + t->name();
+    p /= name;
     fs::remove_all(p);
     fs::create_directories(p);
     return p.string();
