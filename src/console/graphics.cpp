@@ -18,9 +18,6 @@ int px(float v) {
     return static_cast<int>(std::nearbyint(v));
 }
 
-constexpr std::uint32_t kEga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 constexpr std::uint32_t kFour[4] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
 
 }  // namespace
@@ -42,7 +39,7 @@ std::uint8_t Framebuffer::at(int x, int y) const {
 }
 
 std::uint32_t Framebuffer::rgb(int colour) const {
-    return mode_ == Mode::Low ? kFour[colour & 3] : kEga[colour & 15];
+    return mode_ == Mode::Low ? kFour[colour & 3] : kPcRgb[static_cast<std::size_t>(colour & 15)];
 }
 
 float Framebuffer::default_aspect() const {

@@ -5,6 +5,7 @@
 // range is an overflow (error 6), a text cell outside the screen error 5.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,13 @@
 namespace tb {
 
 struct Font;
+
+// 0xRRGGBB of the 16 PC colours (6 is brown, not dark yellow): the text screen
+// and the 16-colour graphics mode alike.
+inline constexpr std::array<std::uint32_t, 16> kPcRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
 
 enum class Mode { Text, High, Low };  // 80x25 text, 640x350x16, 320x200x4
 

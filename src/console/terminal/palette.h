@@ -2,16 +2,11 @@
 // colour, the xterm 256-colour cube, the 16 and 8 ANSI colours.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-namespace tb {
+#include "console/graphics.h"  // kPcRgb
 
-// 0xRRGGBB of the 16 PC text colours (6 is brown, not dark yellow).
-inline constexpr std::array<std::uint32_t, 16> kPcRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
+namespace tb {
 
 // The xterm 256-colour index nearest to PC colour c.
 int xterm256_index(int c);
