@@ -30,6 +30,8 @@ cmake -S . -B "$build" -DTB_FUZZ=ON -DTB_SANITIZE=ON -DTB_WERROR=ON \
 # The key-stream target reads the text files built beside it.
 cmake --build "$build" -j"$(nproc)" --target textfiles "${targets[@]}" || exit 1
 
+# Reports with function names and lines: the symbolizer is not on PATH by itself.
+[ -x /usr/lib/llvm-14/bin/llvm-symbolizer ] && export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
