@@ -55,7 +55,7 @@ ChafaDisplay::ChafaDisplay(const Capabilities& caps) : caps_(caps), chafa_(std::
     // used of it is fixed by the canvas mode chosen from the terminal's record,
     // not by chafa's reading of TERM (which knows no tmux or screen entries).
     chafa_->term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    grid_ = std::make_unique<SymbolGrid>(chafa_->symbols);
+    grid_ = std::make_unique<SymbolGrid>(chafa_->symbols, caps_.charset);
 }
 
 ChafaDisplay::~ChafaDisplay() = default;
