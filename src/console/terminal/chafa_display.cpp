@@ -2,6 +2,8 @@
 
 #include <chafa.h>
 
+#include <algorithm>
+
 #include "console/terminal/palette.h"
 
 namespace tb {
@@ -137,11 +139,13 @@ std::string ChafaDisplay::render(const Framebuffer& fb, int rows, int cols, int 
     for (int i = 0; i < 16; ++i) lut[i] = fb.rgb(i);
     if (fb.pixels().size() < static_cast<std::size_t>(fb.width()) * static_cast<std::size_t>(fb.height())) return {};
     const bool pixels = caps_.pixels != PixelProtocol::None && cell_size_usable(cell_w, cell_h);
-    if (!pixels && rows >= 25 && cols >= 80 && fb.mode() != Mode::Text) {
-        const Placement p{(rows - 25) / 2, (cols - 80) / 2, 25, 80};
+    if (!pixels && fb.mode() != Mode::Text && rows > 0 && cols > 0) {
+        // The mode's text grid, centred; on a smaller terminal as much of it as fits.
+        const Placement p{std::max(0, (rows - 25) / 2), std::max(0, (cols - 80) / 2), std::min(rows, 25),
+                          std::min(cols, 80)};
         std::string out = lay_out({true, Layout::Grid, p, rows, cols, 0, 0});
         cells_.start(p);
-        if (!grid_->draw(fb, cells_)) return {};
+        if (!grid_->draw(fb, cells_, p.rows, p.cols)) return {};
         out += cells_.take();
         return out.empty() ? out : synced(out);
     }

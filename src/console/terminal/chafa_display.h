@@ -28,8 +28,8 @@ public:
 
     // The bytes that draw fb on a terminal of rows x cols cells, each cell
     // cell_w x cell_h pixels (0 when unknown; outside cell_size_usable: symbols
-    // only). Ends in the default colours. In symbols, a terminal of at least
-    // 80x25 gets the mode's text grid (SymbolGrid). After the first frame on a
+    // only). Ends in the default colours. In symbols the mode's text grid
+    // (SymbolGrid) is drawn, centred, or as much of it as fits. After the first frame on a
     // screen only what changed is sent: the cells in symbols, the rectangles
     // of the picture in sixel and kitty pixels. The first frame, and every
     // frame after the terminal's size or the picture's place changed, clears

@@ -269,24 +269,69 @@ bool SymbolGrid::update(const Framebuffer& fb) {
     return true;
 }
 
-bool SymbolGrid::draw(const Framebuffer& fb, FrameCells& cells) {
+std::vector<int> SymbolGrid::kept(int have, int want, const std::vector<bool>& precious) {
+    std::vector<int> keep;
+    if (want >= have) {
+        for (int i = 0; i < have; ++i) keep.push_back(i);
+        return keep;
+    }
+    want = std::max(want, 0);
+    std::vector<int> plain;  // not precious: these go first
+    for (int i = 0; i < have; ++i)
+        if (!precious[static_cast<std::size_t>(i)]) plain.push_back(i);
+    std::vector<bool> gone(static_cast<std::size_t>(have));
+    // n of the lines in from go, evenly spread among them.
+    auto drop = [&](const std::vector<int>& from, int n) {
+        const auto m = static_cast<int>(from.size());
+        for (int i = 0; i < n; ++i)
+            gone[static_cast<std::size_t>(from[static_cast<std::size_t>((2 * i + 1) * m / (2 * n))])] = true;
+    };
+    const int go = have - want, first = std::min(go, static_cast<int>(plain.size()));
+    drop(plain, first);
+    if (go > first) {
+        std::vector<int> rest;
+        for (int i = 0; i < have; ++i)
+            if (!gone[static_cast<std::size_t>(i)]) rest.push_back(i);
+        drop(rest, go - first);
+    }
+    for (int i = 0; i < have; ++i)
+        if (!gone[static_cast<std::size_t>(i)]) keep.push_back(i);
+    return keep;
+}
+
+bool SymbolGrid::draw(const Framebuffer& fb, FrameCells& cells, int rows, int cols) {
     if (!update(fb)) return false;
     const bool low = fb.mode() == Mode::Low;
     auto pc = [&](int index) { return low ? kLowPc[index & 3] : index & 15; };
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) {
-            // A 320x200 text cell covers two terminal cells: its character, then a
-            // blank of its background, or a line where the frame goes on to the right.
-            const TextCell& t = fb.text_cell(r + 1, low ? c / 2 + 1 : c + 1);
+    // A 320x200 text cell covers two terminal cells: its character, then a
+    // blank of its background, or a line where the frame goes on to the right.
+    auto text_at = [&](int r, int c) -> const TextCell& { return fb.text_cell(r + 1, low ? c / 2 + 1 : c + 1); };
+    auto letter = [&](int r, int c) {
+        const TextCell& t = text_at(r, c);
+        // Not a blank, nor a line or block of the code page, nor the second half of a 320x200 cell.
+        return t.text && t.ch != ' ' && (t.ch < 0xB0 || t.ch > 0xDF) && !(low && (c & 1));
+    };
+    std::vector<bool> letter_rows(25), letter_cols(80);
+    if (rows < 25 || cols < 80)
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c)
+                if (letter(r, c)) letter_rows[static_cast<std::size_t>(r)] = letter_cols[static_cast<std::size_t>(c)] = true;
+    const std::vector<int> rs = kept(25, rows, letter_rows), cs = kept(80, cols, letter_cols);
+    for (std::size_t i = 0; i < rs.size(); ++i)
+        for (std::size_t j = 0; j < cs.size(); ++j) {
+            const int r = rs[i], c = cs[j];
+            const TextCell& t = text_at(r, c);
+            SymbolCell out;
             if (t.text) {
                 const int bg = pc(t.bg);
                 char32_t ch = kCp866[t.ch];
                 if (low && (c & 1)) ch = std::u32string_view(U"─┌└┬┴├┼").find(ch) != std::u32string_view::npos ? U'─' : U' ';
-                cells.put(r, c, SymbolCell{ch, ch == U' ' ? bg : pc(t.fg), bg});
+                out = SymbolCell{ch, ch == U' ' ? bg : pc(t.fg), bg};
             } else {
-                const std::size_t i = static_cast<std::size_t>(r * 80 + c);
-                cells.put(r, c, line_[i].ch ? line_[i] : symbol_[i]);
+                const std::size_t at = static_cast<std::size_t>(r * 80 + c);
+                out = line_[at].ch ? line_[at] : symbol_[at];
             }
+            cells.put(static_cast<int>(i), static_cast<int>(j), out);
         }
     return true;
 }

@@ -33,9 +33,15 @@ public:
     SymbolGrid& operator=(const SymbolGrid&) = delete;
 
     // Puts fb's 25 rows of 80 cells into cells, which the caller started on
-    // an 80x25 placement. False when chafa could not make a canvas; then
-    // nothing was put.
-    bool draw(const Framebuffer& fb, FrameCells& cells);
+    // a placement of rows x cols cells (at most 25 x 80): on fewer, rows and
+    // columns of the grid are left out, first those without letters of
+    // printed text, spread evenly, so that the text stays legible where it
+    // fits. False when chafa could not make a canvas; then nothing was put.
+    bool draw(const Framebuffer& fb, FrameCells& cells, int rows = 25, int cols = 80);
+    // Which of have lines (rows or columns) stay when only want fit: all of
+    // them when they fit, else first those that are not precious go, evenly
+    // spread. Ascending.
+    static std::vector<int> kept(int have, int want, const std::vector<bool>& precious);
 
 private:
     static constexpr int kStrip = 8;  // columns of a strip; 80 is ten of them

@@ -3,6 +3,7 @@
 // grid and the closing flourish stay lines on a terminal without pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "console/headless/headless.h"
 #include "console/terminal/capabilities.h"
 #include "console/terminal/chafa_display.h"
+#include "console/terminal/symbol_grid.h"
 #include "program/tables.h"
 #include "support/pty.h"
 #include "title/title.h"
@@ -139,6 +141,53 @@ TEST(SymbolLines, TheFlourishIsOneLine) {
     // a cell and the stroke shows as two.
     EXPECT_LE(l.pieces, 2) << s.screen_text();
     EXPECT_LE(l.loose_arms, 6) << s.screen_text();
+}
+
+// On a terminal smaller than 80x25 the grid leaves out rows and columns,
+// first those without letters: the title's texts stay whole where they fit.
+TEST(SymbolGrid, ASmallerTerminalKeepsTheRowsAndColumnsOfLetters) {
+    struct Keep {
+        const char* name;
+        int have, want;
+        std::vector<int> precious;
+        std::vector<int> kept;
+    };
+    const Keep cases[] = {
+        {"all fit", 4, 6, {}, {0, 1, 2, 3}},
+        {"plain ones go, evenly", 10, 7, {0, 1, 2}, {0, 1, 2, 3, 5, 7, 9}},
+        {"then precious ones", 5, 2, {0, 2, 4}, {0, 4}},
+        {"none left", 3, 0, {1}, {}},
+    };
+    for (const Keep& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<bool> precious(static_cast<std::size_t>(k.have));
+        for (int i : k.precious) precious[static_cast<std::size_t>(i)] = true;
+        EXPECT_EQ(tb::SymbolGrid::kept(k.have, k.want, precious), k.kept);
+    }
+
+    if (!tbt::PtyProgram::has_screen()) GTEST_SKIP() << "built without libvterm";
+    for (tb::Mode m : {tb::Mode::High, tb::Mode::Low}) {
+        SCOPED_TRACE(m == tb::Mode::High ? "high" : "low");
+        tb::HeadlessConsole con;
+        tb::Ctx x{con};
+        tb::load_tables(x.s);
+        con.delay(7000).ch(' ');
+        tb::zastavka(x, m);
+        const tb::Capabilities caps = symbols_caps();
+        tb::ChafaDisplay d(caps);
+        tbt::VtScreen s(20, 60);
+        s.feed(d.render(con.fb(), 20, 60, 0, 0));
+        // Blanks aside: the 320x200 mode's characters stand on every other
+        // cell, of which some are left out.
+        auto letters = [](std::string t) {
+            t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+            return t;
+        };
+        const std::string text = letters(s.screen_text());
+        for (const char* t : {"ТИМБРАЛ", "Version 3.00", "Нажмите любую клавишу!", "Расчет местной анестезии"})
+            EXPECT_NE(text.find(letters(t)), std::string::npos) << t << "\n" << s.screen_text();
+        EXPECT_EQ(s.cell(20, 60).bg_default, false) << "the last cell drawn too";
+    }
 }
 
 }  // namespace
