@@ -11,6 +11,7 @@
 namespace tb {
 
 // Glyphs as the PC screen font shows them. Byte 0 shows blank.
+// clang-format off
 inline constexpr std::array<char32_t, 256> kCp866 = {
     U' ',    U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►',    U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
@@ -29,6 +30,7 @@ inline constexpr std::array<char32_t, 256> kCp866 = {
     U'р',    U'с', U'т', U'у', U'ф', U'х', U'ц', U'ч', U'ш', U'щ', U'ъ', U'ы', U'ь', U'э', U'ю', U'я',
     U'Ё',    U'ё', U'Є', U'є', U'Ї', U'ї', U'Ў', U'ў', U'°', U'∙', U'·', U'√', U'№', U'¤', U'■', U'\u00A0',
 };
+// clang-format on
 
 // The byte for a typed or written code point, or -1 when CP866 cannot hold it.
 // Control characters and ASCII map to themselves, so that keys and literals keep

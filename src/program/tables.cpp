@@ -20,6 +20,7 @@ std::vector<float> normmass() {
 }
 
 std::vector<float> normdoz() {
+    // clang-format off
     return {
         20, 25, 7.5f, 12, 6.75f, 1.6f,   // Новокаин
         15, 22, 6, 10, 6.4f, 0.7f,       // Лидокаин
@@ -30,9 +31,11 @@ std::vector<float> normdoz() {
         0, 0, 0, 0, 0.2f, 0,             // Промедол
         0, 0, 0, 0, 0.0016f, 0,          // Фентанил
     };
+    // clang-format on
 }
 
 std::vector<float> normkonc() {
+    // clang-format off
     return {
         10, 0.25f, 0.5f, 2, 2, 5,
         10, 0.25f, 0.5f, 1, 2, 5,
@@ -43,6 +46,7 @@ std::vector<float> normkonc() {
         2, 2, 2, 2, 2, 2,
         0.005f, 0.005f, 0.005f, 0.005f, 0.005f, 0.005f,
     };
+    // clang-format on
 }
 
 std::vector<std::string> vidrez() {

@@ -7,6 +7,7 @@ namespace tb {
 namespace {
 // The flourish: one hand-drawn stroke of 248 points in figure units, x to the
 // right, y upwards.
+// clang-format off
 constexpr float kRospx[248] = {
     8.57f, 8.19f, 7.81f, 7.55f, 7.5f, 7.73f, 8.09f, 8.54f, 9.05f, 9.63f,
     10.3f, 11.17f, 12.32f, 13.67f, 15.09f, 16.2f, 16.71f, 16.58f, 16.1f, 15.52f,
@@ -62,6 +63,7 @@ constexpr float kRospy[248] = {
     11.85f, 12.18f, 12.56f, 13.03f, 13.77f, 14.56f, 14.84f, 14.89f, 14.81f, 14.67f,
     14.53f, 14.38f, 14.26f, 14.13f, 13.99f, 13.85f, 13.72f, 13.58f,
 };
+// clang-format on
 
 // The credit text, three lines of 45 characters. The box shows line 1 whole and
 // positions 32 to 44 of line 3.

@@ -68,6 +68,7 @@ struct Variant {
     int prompt_row, prompt_col;
 };
 
+// clang-format off
 constexpr Variant kHigh{
     .mode = Mode::High, .high = true,
     .grid_colour = -1, .grid_dx = 20, .grid_last_x = 620, .grid_edge_x = 639, .grid_bottom = 349,
@@ -109,6 +110,7 @@ constexpr Variant kLow{
     .j_first = 80, .j_last = 120, .sx_left = 34, .sx_right = 286, .sy = 100, .sx_right_end = 319,
     .pause_sweep = 5, .prompt_row = 25, .prompt_col = 5,
 };
+// clang-format on
 
 // The slots of the two letter lines; a dash is an empty slot.
 constexpr std::string_view kUpperLetters = "-TUVRO--PRESENTS--";

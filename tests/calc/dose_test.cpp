@@ -24,6 +24,7 @@ TEST_F(DoseTest, AgeGivesGroupAndStandardMass) {
         int group;
         float mass;  // standard mass of the group, kg
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0, 1, 3.4f},     {0, 1, 2, 4.5f},    {0, 2, 2, 4.5f},   {0, 3, 3, 6},     {0, 6, 3, 6},
         {0, 7, 4, 10},       {0, 11, 4, 10},     {1, 0, 4, 10},     {1, 1, 5, 12},    {1, 6, 5, 12},
@@ -37,6 +38,7 @@ TEST_F(DoseTest, AgeGivesGroupAndStandardMass) {
         // would put both into the next group.
         {0, 2.4f, 2, 4.5f},  {14, 1e-6f, 18, 55},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.years) + " years " + std::to_string(c.months) + " months");
         float age = tb::age_years(c.years, c.months);

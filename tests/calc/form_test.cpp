@@ -36,6 +36,7 @@ TEST(CalcForm, NumberFieldsAcceptOrRefuse) {
         bool accepted;
         float value;  // the value kept (mass: after the standard mass)
     };
+    // clang-format off
     const Case cases[] = {
         {kYears, "12.7", true, 12.7f},
         {kYears, "0", true, 0},
@@ -63,6 +64,7 @@ TEST(CalcForm, NumberFieldsAcceptOrRefuse) {
         {kMass, "1e39", false, 0},
         {kMass, "-1e39", false, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " \"" + c.typed + "\"");
         Direct d;

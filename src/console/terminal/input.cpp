@@ -47,6 +47,7 @@ InputDecoder::InputDecoder() {
         const char* s;
         RawKey k;
     };
+    // clang-format off
     static const Seq kTable[] = {
         {"\x1b[A", ext(scan::kUp)},     {"\x1bOA", ext(scan::kUp)},
         {"\x1b[B", ext(scan::kDown)},   {"\x1bOB", ext(scan::kDown)},
@@ -70,6 +71,7 @@ InputDecoder::InputDecoder() {
         {"\x1bOl", chr_key(',')}, {"\x1bOm", chr_key('-')}, {"\x1bOn", chr_key('.')},
         {"\x1bOo", chr_key('/')}, {"\x1bOX", chr_key('=')},
     };
+    // clang-format on
     for (const Seq& q : kTable) seqs_.emplace(q.s, q.k);
     for (char d = '0'; d <= '9'; ++d) seqs_.emplace(std::string("\x1bO") + static_cast<char>('p' + (d - '0')), chr_key(static_cast<std::uint8_t>(d)));
 }
