@@ -195,7 +195,10 @@ private:
         const std::size_t w = c + pen_bytes(pen(p), t.pen) + t.glyph.size();
         relax(i + 1, q, o, w);
         if (!f_.rep) return;
-        for (int m = 1; i + m < n_ && *t_[static_cast<std::size_t>(i + m)] == t; ++m) relax(i + 1 + m, q, o, w + csi1(m));
+        // Not one that leaves the cursor on the last column: libvterm, the
+        // terminal of this measure, takes it as past it then, waiting to wrap.
+        for (int m = 1; i + m < n_ && *t_[static_cast<std::size_t>(i + m)] == t; ++m)
+            if (i + 1 + m != n_ - 1) relax(i + 1 + m, q, o, w + csi1(m));
     }
     // Where an erasure from cell i in look l may stop: the ends of the runs of
     // such blanks from i on, and just past the last wrong cell of each.
@@ -223,11 +226,12 @@ private:
             if (blank(c) >= 0 && std::find(out.begin(), out.end(), blank(c)) == out.end()) out.push_back(blank(c));
         return out;
     }
-    // The pens whose erasure shows look l.
+    // The pens whose erasure shows look l: not bold or reverse, which xterm
+    // leaves out of the erased cells and libvterm (0.1) keeps.
     std::vector<int> erasing(int l) const {
         std::vector<int> out;
         for (int q = 0; q < static_cast<int>(pens_.size()); ++q)
-            if (erased(pen(q)) == pen(l)) out.push_back(q);
+            if (!pen(q).bold && !pen(q).reverse && erased(pen(q)) == pen(l)) out.push_back(q);
         return out;
     }
 

@@ -319,7 +319,7 @@ TEST(ScreenUpdate, ItsCutsLoseNothingOnASmallRow) {
                 for (int m = 1; s.cursor + m <= kN && target[static_cast<std::size_t>(s.cursor + m - 1)] == again; ++m) {
                     t.cell[static_cast<std::size_t>(s.cursor + m - 1)] = again;
                     t.cursor = s.cursor + m;
-                    reach(t, d + 3 + (m == 1 ? 0 : 1));
+                    if (t.cursor != kN - 1) reach(t, d + 3 + (m == 1 ? 0 : 1));
                 }
             }
             if (blank < 0) continue;
