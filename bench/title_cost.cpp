@@ -1,12 +1,20 @@
-// What the title costs while it sweeps, waiting for a key: processor share and
-// bytes a second written to an 80x25 symbols terminal (xterm-256color).
+// What the title costs on the wire and the processor, in an 80x25 terminal of
+// each kind the program draws for: symbols (xterm-256color that names no
+// pixels), sixel (the same terminal answering the attributes query as a
+// VT340 does) and kitty (its window variable set, the query answered as kitty
+// answers it). For each: the bytes of the first 11 seconds, which hold the
+// whole build-up of the picture, and at the endless sweep the bytes a second
+// and the share of a processor.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/pty.h"
 
@@ -34,36 +42,112 @@ double cpu_of(pid_t pid) {
     return static_cast<double>(v[10] + v[11]) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Takes what the program writes for seconds.
-void take_for(tbt::PtyProgram& p, double seconds) {
-    for (double end = seconds_now() + seconds, left; (left = end - seconds_now()) > 0;)
-        p.pump(static_cast<int>(left * 1000) + 1);
+struct Kind {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+    // The answer to the device-attributes query, as this terminal gives it.
+    const char* attributes;
+    bool prompt_in_text;  // the title's printed text reaches the terminal as characters
+};
+
+struct Cost {
+    bool measured = false;
+    double first_11s = 0;  // bytes
+    double sweep_bps = 0;  // bytes a second at the sweep
+    double cpu_share = 0;  // of one processor at the sweep
+};
+
+// The program in its terminal; the attributes query is answered as the kind's
+// terminal answers it, nothing else the program asks is (it asks nothing else).
+class Run {
+public:
+    Run(const std::string& folder, const Kind& k) : kind_(k) {
+        tbt::PtyProgram::Options o;
+        o.cwd = folder;
+        o.env = k.env;
+        o.env.emplace_back("LANG", "C.UTF-8");
+        o.unset = {"LC_ALL"};
+        o.answer_queries = false;
+        p_ = std::make_unique<tbt::PtyProgram>(o);
+        start_ = seconds_now();
+    }
+    ~Run() {
+        if (p_->pid() > 0) {
+            p_->signal(SIGTERM);
+            p_->wait_exit(300);
+        }
+    }
+    tbt::PtyProgram& program() { return *p_; }
+    double since_start() const { return seconds_now() - start_; }
+
+    // Takes what the program writes until the time given since its start.
+    void take_until(double t) {
+        for (double left; (left = t - since_start()) > 0;) {
+            p_->pump(static_cast<int>(left * 1000) + 1);
+            if (!answered_ && p_->output().find("\x1b[c") != std::string::npos) {
+                answered_ = true;
+                p_->write(kind_.attributes);
+            }
+        }
+    }
+
+private:
+    const Kind& kind_;
+    std::unique_ptr<tbt::PtyProgram> p_;
+    double start_ = 0;
+    bool answered_ = false;
+};
+
+Cost measure(const std::string& folder, const Kind& k) {
+    Cost cost;
+    Run run(folder, k);
+    tbt::PtyProgram& p = run.program();
+    if (p.pid() <= 0) return cost;
+    run.take_until(11.0);
+    cost.first_11s = static_cast<double>(p.output().size());
+    // Into the second pass of the sweep. In symbols the prompt, printed at the
+    // end of the first pass, shows it; pixels carry no text to look for, and
+    // there the first pass has ended well before 16 s.
+    double sweep = 16.0;
+    if (k.prompt_in_text) {
+        sweep = -1;
+        for (double t = 11.2; t < 60 && sweep < 0; t += 0.2) {
+            run.take_until(t);
+            if (p.output().find("Нажмите") != std::string::npos) {
+                sweep = t + 1.0;
+            }
+        }
+        if (sweep < 0) return cost;
+    }
+    run.take_until(sweep);
+    const double t0 = run.since_start(), c0 = cpu_of(p.pid());
+    const std::size_t b0 = p.output().size();
+    run.take_until(t0 + 5.0);
+    const double t = run.since_start() - t0, c = cpu_of(p.pid()) - c0;
+    cost.measured = p.running();
+    cost.sweep_bps = static_cast<double>(p.output().size() - b0) / t;
+    cost.cpu_share = c / t;
+    return cost;
 }
 
 }  // namespace
 
 void title_cost(const std::string& folder) {
-    tbt::PtyProgram::Options o;
-    o.cwd = folder;
-    tbt::PtyProgram p(o);
-    if (p.pid() <= 0) return;
-    // Up to the prompt, which comes at the end of the first pass of the sweep.
-    bool sweeping = false;
-    for (const double give_up = seconds_now() + 60; !sweeping && seconds_now() < give_up;) {
-        take_for(p, 0.2);
-        sweeping = p.output().find("Нажмите") != std::string::npos;
+    const Kind kinds[] = {
+        {"symbols", {}, "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true},
+        {"sixel", {}, "\x1b[?63;1;2;4;6;9;15;22c", false},
+        {"kitty", {{"KITTY_WINDOW_ID", "1"}}, "\x1b[?62;c", false},
+    };
+    std::printf("title, 80x25 terminal      first 11 s   at the sweep   processor at the sweep\n");
+    Cost costs[3];
+    for (int i = 0; i < 3; ++i) {
+        costs[i] = measure(folder, kinds[i]);
+        if (!costs[i].measured) {
+            std::printf("  %-24s not measured: the program did not reach the sweep\n", kinds[i].name);
+            continue;
+        }
+        std::printf("  %-24s %9.0f KB %10.0f B/s %12.1f %%\n", kinds[i].name, costs[i].first_11s / 1000,
+                    costs[i].sweep_bps, 100 * costs[i].cpu_share);
     }
-    if (sweeping) {
-        take_for(p, 1.0);  // into the second pass
-        const double t0 = seconds_now(), c0 = cpu_of(p.pid());
-        const std::size_t b0 = p.output().size();
-        take_for(p, 5.0);
-        const double t = seconds_now() - t0, c = cpu_of(p.pid()) - c0;
-        std::printf("title at the sweep, 80x25 symbols: %.1f %% of a processor, %.0f bytes/s\n\n", 100 * c / t,
-                    static_cast<double>(p.output().size() - b0) / t);
-    } else {
-        std::printf("title at the sweep: not measured, the prompt never came\n\n");
-    }
-    p.signal(SIGTERM);
-    p.wait_exit(300);
+    std::printf("  goal for sixel and kitty: at most 1500 KB in the first 11 s, 150000 B/s at the sweep\n\n");
 }

@@ -2,7 +2,8 @@
 
 #include <chafa.h>
 
-#include "console/terminal/kitty.h"
+#include <algorithm>
+
 #include "console/terminal/palette.h"
 
 namespace tb {
@@ -11,12 +12,6 @@ namespace {
 
 // A frame is one synchronized update; terminals without the mode ignore it.
 std::string synced(const std::string& frame) { return "\x1b[?2026h" + frame + "\x1b[?2026l"; }
-
-// A frame of cells: nothing at all when none changed.
-std::string synced_cells(FrameCells& cells) {
-    std::string f = cells.take();
-    return f.empty() ? f : synced(f);
-}
 
 }  // namespace
 
@@ -62,7 +57,7 @@ ChafaDisplay::ChafaDisplay(const Capabilities& caps) : caps_(caps), chafa_(std::
     // used of it is fixed by the canvas mode chosen from the terminal's record,
     // not by chafa's reading of TERM (which knows no tmux or screen entries).
     chafa_->term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    grid_ = std::make_unique<SymbolGrid>(chafa_->symbols);
+    grid_ = std::make_unique<SymbolGrid>(chafa_->symbols, caps_.charset);
 }
 
 ChafaDisplay::~ChafaDisplay() = default;
@@ -110,28 +105,61 @@ void ChafaDisplay::draw_rgba(const std::uint8_t* px, int w, int h, const std::ui
     }
 }
 
+std::string ChafaDisplay::lay_out(const Screen& s) {
+    if (screen_ == s) return {};
+    screen_ = s;
+    cells_.forget();
+    pixels_.forget();
+    // Black first, then the screen cleared in it: a terminal that erases in
+    // the current background is black at once. Those that erase to their own
+    // background get the cells around the picture as black blanks.
+    const std::string black = sgr_colour(caps_.depth(), 0, false);
+    std::string out = "\x1b[0" + (black.empty() ? std::string() : ";" + black) + "m" + (caps_.clear.empty() ? std::string("\x1b[H\x1b[2J") : caps_.clear);
+    const Placement& p = s.at;
+    auto blanks = [&](int row, int col, int n) {
+        // The last cell of the screen only where writing it cannot scroll.
+        if (row == s.rows - 1 && col + n == s.cols && !caps_.last_cell) --n;
+        if (n <= 0) return;
+        out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+        out.append(static_cast<std::size_t>(n), ' ');
+    };
+    for (int r = 0; r < s.rows; ++r) {
+        if (r < p.top || r >= p.top + p.rows) {
+            blanks(r, 0, s.cols);
+            continue;
+        }
+        blanks(r, 0, p.left);
+        blanks(r, p.left + p.cols, s.cols - p.left - p.cols);
+    }
+    return out + "\x1b[0m";
+}
+
 std::string ChafaDisplay::render(const Framebuffer& fb, int rows, int cols, int cell_w, int cell_h) {
     std::uint32_t lut[16];
     for (int i = 0; i < 16; ++i) lut[i] = fb.rgb(i);
     if (fb.pixels().size() < static_cast<std::size_t>(fb.width()) * static_cast<std::size_t>(fb.height())) return {};
     const bool pixels = caps_.pixels != PixelProtocol::None && cell_size_usable(cell_w, cell_h);
-    if (!pixels && rows >= 25 && cols >= 80 && fb.mode() != Mode::Text) {
-        cells_.start({(rows - 25) / 2, (cols - 80) / 2, 25, 80});
-        if (!grid_->draw(fb, cells_)) return {};
-        return synced_cells(cells_);
+    if (!pixels && fb.mode() != Mode::Text && rows > 0 && cols > 0) {
+        // The mode's text grid, centred; on a smaller terminal as much of it as fits.
+        const Placement p{std::max(0, (rows - 25) / 2), std::max(0, (cols - 80) / 2), std::min(rows, 25),
+                          std::min(cols, 80)};
+        std::string out = lay_out({true, Layout::Grid, p, rows, cols, 0, 0});
+        cells_.start(p);
+        if (!grid_->draw(fb, cells_, p.rows, p.cols)) return {};
+        out += cells_.take();
+        return out.empty() ? out : synced(out);
     }
     return render(fb.pixels().data(), fb.width(), fb.height(), lut, rows, cols, cell_w, cell_h);
 }
 
 // The canvas in symbols, in the palette's own colours only.
-std::string ChafaDisplay::symbols(const std::uint32_t* lut, const Placement& p) {
+void ChafaDisplay::symbols(const std::uint32_t* lut, const Placement& p) {
     ChafaCanvas* canvas = chafa_->canvas;
     // The palette's colour as the nearest PC colour the terminal can name.
     auto snap = [&](int rgb) {
         const int index = nearest_colour(static_cast<std::uint32_t>(rgb < 0 ? 0 : rgb), lut, 16);
         return nearest_colour(lut[index], kPcRgb.data(), 16);
     };
-    cells_.start(p);
     for (int r = 0; r < p.rows; ++r)
         for (int c = 0; c < p.cols; ++c) {
             gint fg = 0, bg = 0;
@@ -141,7 +169,6 @@ std::string ChafaDisplay::symbols(const std::uint32_t* lut, const Placement& p) 
             if (s.ch == U' ') s.fg = s.bg;
             cells_.put(r, c, s);
         }
-    return synced_cells(cells_);
 }
 
 std::string ChafaDisplay::render(const std::uint8_t* px, int w, int h, const std::uint32_t* lut, int rows, int cols,
@@ -152,17 +179,25 @@ std::string ChafaDisplay::render(const std::uint8_t* px, int w, int h, const std
     // A pixel image reaching the last row would scroll the screen.
     Placement p = pixels ? fit_canvas(rows - 1, cols, cell_w, cell_h) : fit_screen(rows, cols, cell_w, cell_h);
     if (p.rows <= 0 || p.cols <= 0 || w <= 0 || h <= 0) return {};
+    std::string out = lay_out({true, pixels ? Layout::Pixels : Layout::Symbols, p, rows, cols, cell_w, cell_h});
+    if (pixels && caps_.pixels != PixelProtocol::Iterm2) {
+        out += pixels_.frame(px, w, h, lut, p, cell_w > 0 ? cell_w : kDefaultCellW, cell_h > 0 ? cell_h : kDefaultCellH);
+        return out.empty() ? out : synced(out);
+    }
     draw_rgba(px, w, h, lut);
-    if (pixels && caps_.pixels == PixelProtocol::Kitty) return synced(kitty_frame(rgba_.data(), w, h, p));
-
     if (!m.canvas || !(p == m.placed) || cell_w != m.cell_w || cell_h != m.cell_h || m.pixels != pixels)
         reconfigure(p, cell_w, cell_h, pixels);
     if (!m.canvas) return {};
     chafa_canvas_draw_all_pixels(m.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), w, h, w * 4);
-    if (!pixels) return symbols(lut, p);
+    if (!pixels) {
+        cells_.start(p);
+        symbols(lut, p);
+        out += cells_.take();
+        return out.empty() ? out : synced(out);
+    }
 
     GString* g = chafa_canvas_print(m.canvas, m.term);
-    std::string out = "\x1b[" + std::to_string(p.top + 1) + ";" + std::to_string(p.left + 1) + "H";
+    out += "\x1b[" + std::to_string(p.top + 1) + ";" + std::to_string(p.left + 1) + "H";
     out.append(g->str, g->len);
     out += "\x1b[0m";
     g_string_free(g, TRUE);

@@ -10,6 +10,7 @@
 #include "console/graphics.h"
 #include "console/terminal/capabilities.h"
 #include "console/terminal/frame_cells.h"
+#include "console/terminal/pixel_frames.h"
 #include "console/terminal/placement.h"
 #include "console/terminal/symbol_grid.h"
 
@@ -27,16 +28,21 @@ public:
 
     // The bytes that draw fb on a terminal of rows x cols cells, each cell
     // cell_w x cell_h pixels (0 when unknown; outside cell_size_usable: symbols
-    // only). Ends in the default colours. In symbols, a terminal of at least
-    // 80x25 gets the mode's text grid (SymbolGrid); after the first frame only
-    // the cells that changed are sent.
+    // only). Ends in the default colours. In symbols the mode's text grid
+    // (SymbolGrid) is drawn, centred, or as much of it as fits. After the first frame on a
+    // screen only what changed is sent: the cells in symbols, the rectangles
+    // of the picture in sixel and kitty pixels. The first frame, and every
+    // frame after the terminal's size or the picture's place changed, clears
+    // the screen first: every cell the picture does not cover black, the
+    // graphics modes' background, whatever the terminal's own.
     std::string render(const Framebuffer& fb, int rows, int cols, int cell_w, int cell_h);
     // A picture of w x h colour indices and its 16-colour palette (0xRRGGBB), as
     // large as fits; symbols take only the palette's colours.
     std::string render(const std::uint8_t* indices, int w, int h, const std::uint32_t* palette, int rows, int cols,
                        int cell_w, int cell_h);
-    // The terminal's screen was cleared: the next frame is sent whole.
-    void forget_screen() { cells_.forget(); }
+    // The terminal's screen was cleared or its content is not known: the next
+    // frame clears it and is sent whole.
+    void forget_screen() { screen_.valid = false; }
     // Least time between two frames.
     double frame_interval() const;
 
@@ -44,13 +50,27 @@ private:
     struct Chafa;
     void reconfigure(const Placement& p, int cell_w, int cell_h, bool pixels);
     void draw_rgba(const std::uint8_t* indices, int w, int h, const std::uint32_t* palette);
-    std::string symbols(const std::uint32_t* palette, const Placement& p);
+    void symbols(const std::uint32_t* palette, const Placement& p);  // the canvas into cells_
+    // How the screen was laid out by the frames since it was last cleared.
+    enum class Layout { Grid, Symbols, Pixels };
+    struct Screen {
+        bool valid = false;
+        Layout layout = Layout::Grid;
+        Placement at;
+        int rows = 0, cols = 0, cell_w = 0, cell_h = 0;
+        bool operator==(const Screen&) const = default;
+    };
+    // "" while the screen is laid out as s; else the bytes that clear it to
+    // black around s's picture, and the next frame is sent whole.
+    std::string lay_out(const Screen& s);
 
     const Capabilities& caps_;
     std::unique_ptr<Chafa> chafa_;
     std::vector<std::uint8_t> rgba_;
     FrameCells cells_{caps_};
     std::unique_ptr<SymbolGrid> grid_;
+    PixelFrames pixels_{caps_.pixels};
+    Screen screen_;
 };
 
 }  // namespace tb

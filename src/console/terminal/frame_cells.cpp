@@ -26,11 +26,19 @@ void FrameCells::put(int row, int col, const SymbolCell& c) {
     if (was == c) return;
     was = c;
     if (row != row_ || col != col_) {
-        out_ += "\x1b[" + std::to_string(at_.top + row + 1) + ";" + std::to_string(at_.left + col + 1) + "H";
+        const std::string to =
+            "\x1b[" + std::to_string(at_.top + row + 1) + ";" + std::to_string(at_.left + col + 1) + "H";
+        // Along the row, a move to the right is shorter.
+        const std::string right = "\x1b[" + std::to_string(col - col_) + "C";
+        out_ += row == row_ && col > col_ && right.size() < to.size() ? right : to;
     }
     if (c.fg != fg_ || c.bg != bg_) {
+        // Only the colour that changed, when the other is known.
         const ColourDepth d = caps_.depth();
-        out_ += "\x1b[" + colour(d, c.fg, true) + ';' + colour(d, c.bg, false) + 'm';
+        std::string p;
+        if (c.fg != fg_) p = colour(d, c.fg, true);
+        if (c.bg != bg_) p += (p.empty() ? "" : ";") + colour(d, c.bg, false);
+        out_ += "\x1b[" + p + 'm';
         fg_ = c.fg;
         bg_ = c.bg;
     }

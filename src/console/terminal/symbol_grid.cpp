@@ -3,6 +3,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -15,6 +16,30 @@ namespace {
 // The PC colour of each colour index of the four-colour mode.
 constexpr int kLowPc[4] = {0, 11, 13, 15};
 }  // namespace
+
+SymbolGrid::SymbolGrid(ChafaSymbolMap* symbols, const Charset& charset) : symbols_(symbols) {
+    enum { L = 1, R = 2, U = 4, D = 8 };
+    struct Line {
+        int sides;
+        char32_t ch, or_else;  // rounded corners and half lines where the set has them
+    };
+    static const Line kLines[] = {
+        {L, U'╴', U'─'}, {R, U'╶', U'─'}, {U, U'╵', U'│'}, {D, U'╷', U'│'},
+        {L | R, U'─', 0}, {U | D, U'│', 0},
+        {R | D, U'╭', U'┌'}, {L | D, U'╮', U'┐'}, {R | U, U'╰', U'└'}, {L | U, U'╯', U'┘'},
+        {L | R | U, U'┴', 0}, {L | R | D, U'┬', 0}, {U | D | L, U'┤', 0}, {U | D | R, U'├', 0},
+        {L | R | U | D, U'┼', 0},
+    };
+    forward_ = charset.has(U'╱') ? U'╱' : U'/';
+    back_ = charset.has(U'╲') ? U'╲' : U'\\';
+    for (const Line& l : kLines) {
+        char32_t& ch = lines_[static_cast<std::size_t>(l.sides)];
+        if (charset.has(l.ch))
+            ch = l.ch;
+        else if (l.or_else && charset.has(l.or_else))
+            ch = l.or_else;
+    }
+}
 
 SymbolGrid::~SymbolGrid() {
     for (ChafaCanvas* c : strips_)
@@ -37,6 +62,134 @@ ChafaCanvas* SymbolGrid::strip(int rows) {
     return c;
 }
 
+namespace {
+
+// The colour most of a cell's line pixels have, 0 for none; -1 when the cell
+// holds an area (two pixels each way of one colour more than twice).
+int line_colour(const Framebuffer& fb, int r, int c, int* count = nullptr) {
+    const int w = fb.width(), cw = w / 80, chh = fb.height() / 25;
+    const int x0 = c * cw, y0 = r * chh, x1 = x0 + cw - 1, y1 = y0 + chh - 1;
+    const std::vector<std::uint8_t>& px = fb.pixels();
+    const auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)] & 15; };
+    int n[16] = {}, solid = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const int k = at(x, y);
+            ++n[k];
+            if (k != 0 && x < x1 && y < y1 && at(x + 1, y) == k && at(x, y + 1) == k && at(x + 1, y + 1) == k) ++solid;
+        }
+    if (solid > 2) return -1;
+    int k = 0;
+    for (int i = 1; i < 16; ++i)
+        if (n[i] > 0 && (k == 0 || n[i] > n[k])) k = i;
+    if (count) *count = n[k];
+    return k;
+}
+
+}  // namespace
+
+SymbolCell SymbolGrid::line(const Framebuffer& fb, int r, int c) const {
+    const int w = fb.width(), cw = w / 80, chh = fb.height() / 25;
+    const int x0 = c * cw, y0 = r * chh, x1 = x0 + cw - 1, y1 = y0 + chh - 1;
+    const std::vector<std::uint8_t>& px = fb.pixels();
+    const auto at = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= w || y >= fb.height() ? -1 : px[static_cast<std::size_t>(y * w + x)] & 15;
+    };
+    int pixels = 0;  // of the line's colour
+    int k = line_colour(fb, r, c, &pixels);
+    if (k < 0) return {};
+    // A side is crossed where a pixel of the line at the cell's edge has one
+    // beside it (or a row or column off) in the neighbouring cell.
+    int sides = 0;
+    if (k != 0) {
+        for (int y = y0; y <= y1; ++y)
+            for (int d = -1; d <= 1; ++d) {
+                const int yy = y + d;
+                if (yy < y0 || yy > y1) continue;
+                if (c > 0 && at(x0, y) == k && at(x0 - 1, yy) == k) sides |= 1;
+                if (c < 79 && at(x1, y) == k && at(x1 + 1, yy) == k) sides |= 2;
+            }
+        for (int x = x0; x <= x1; ++x)
+            for (int d = -1; d <= 1; ++d) {
+                const int xx = x + d;
+                if (xx < x0 || xx > x1) continue;
+                if (r > 0 && at(x, y0) == k && at(xx, y0 - 1) == k) sides |= 4;
+                if (r < 24 && at(x, y1) == k && at(xx, y1 + 1) == k) sides |= 8;
+            }
+    }
+    // A line that leaves a cell through its very corner, into the cell
+    // diagonally beside it, goes there through the cell beside the upper of the
+    // two (which has no line of another colour): both then reach it.
+    struct Corner {
+        int ax, ay, bx, by;  // the two pixels, upper first
+        int via_r, via_c;    // the cell the line goes through
+        int upper, lower, via;  // the sides each reaches, if this cell is that one
+    };
+    const Corner kCorners[] = {
+        // This cell the upper, the line going down to the right or left.
+        {x1, y1, x1 + 1, y1 + 1, r, c + 1, 2, 0, 0},
+        {x0, y1, x0 - 1, y1 + 1, r, c - 1, 1, 0, 0},
+        // This cell the lower, coming from the upper left or right.
+        {x0 - 1, y0 - 1, x0, y0, r - 1, c, 0, 4, 0},
+        {x1 + 1, y0 - 1, x1, y0, r - 1, c, 0, 4, 0},
+        // This cell the one between: its left neighbour's corner to the cell
+        // below, or its right neighbour's.
+        {x0 - 1, y1, x0, y1 + 1, r, c, 0, 0, 1 | 8},
+        {x1 + 1, y1, x1, y1 + 1, r, c, 0, 0, 2 | 8},
+    };
+    int routed = 0;
+    for (const Corner& k2 : kCorners) {
+        const int colour = at(k2.ax, k2.ay);
+        if (colour <= 0 || at(k2.bx, k2.by) != colour) continue;
+        // Only where nothing else joins the two pixels.
+        if (at(k2.bx, k2.ay) == colour || at(k2.ax, k2.by) == colour) continue;
+        if (k2.via == 0) {
+            if (colour != k) continue;
+            const int vr = k2.via_r, vc = k2.via_c;
+            const int kv = vr >= 0 && vc >= 0 && vc < 80 ? line_colour(fb, vr, vc) : -1;
+            if (kv != 0 && kv != colour) continue;
+            routed |= k2.upper | k2.lower;
+        } else {
+            if (k != 0 && k != colour) continue;
+            k = colour;
+            routed |= k2.via;
+        }
+    }
+    sides |= routed;
+    if (k == 0) return {};
+    const bool low = fb.mode() == Mode::Low;
+    const int colour = low ? kLowPc[k & 3] : k;
+    if (__builtin_popcount(static_cast<unsigned>(sides)) >= 2) {
+        const char32_t ch = lines_[static_cast<std::size_t>(sides)];
+        return ch ? SymbolCell{ch, colour, 0} : SymbolCell{};
+    }
+    // A line that does not go on in its colour (in a fan of lines of many
+    // colours, each cell shows one): a stroke the way its pixels run.
+    if (pixels < 3) return {};
+    double n = 0, mx = 0, my = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (at(x, y) == k) {
+                n += 1;
+                mx += x;
+                my += y;
+            }
+    mx /= n;
+    my /= n;
+    double sxx = 0, syy = 0, sxy = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (at(x, y) == k) {
+                sxx += (x - mx) * (x - mx);
+                syy += (y - my) * (y - my);
+                sxy += (x - mx) * (y - my);
+            }
+    // The angle of the pixels' main axis, y downwards: 0 across, 90 up and down.
+    const double angle = std::abs(0.5 * std::atan2(2 * sxy, sxx - syy)) * 180 / 3.14159265358979;
+    char32_t ch = angle < 22.5 ? lines_[1 | 2] : angle > 67.5 ? lines_[4 | 8] : sxy > 0 ? back_ : forward_;
+    return ch ? SymbolCell{ch, colour, 0} : SymbolCell{};
+}
+
 // Chafa's symbols again for the cells whose pixels changed.
 bool SymbolGrid::update(const Framebuffer& fb) {
     const bool low = fb.mode() == Mode::Low;
@@ -53,6 +206,7 @@ bool SymbolGrid::update(const Framebuffer& fb) {
 
     if (mode_ != fb.mode() || symbol_px_.size() != px.size()) {
         symbol_.assign(25 * 80, SymbolCell{});
+        line_.assign(25 * 80, SymbolCell{});
         symbol_px_.assign(px.size(), 0xFF);  // no picture matches
         mode_ = fb.mode();
     }
@@ -63,11 +217,14 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         }
         return false;
     };
+    std::vector<bool> dirty(25 * 80);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) dirty[static_cast<std::size_t>(r * 80 + c)] = changed(r, c);
     for (int s0 = 0; s0 < 80; s0 += kStrip) {
         int top = 25, bottom = -1;
         for (int r = 0; r < 25; ++r)
             for (int c = s0; c < s0 + kStrip; ++c)
-                if (changed(r, c)) {
+                if (dirty[static_cast<std::size_t>(r * 80 + c)]) {
                     top = std::min(top, r);
                     bottom = r;
                     break;
@@ -99,26 +256,82 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         for (int y = y0; y < y0 + sh; ++y)
             std::memcpy(symbol_px_.data() + y * w + x0, px.data() + y * w + x0, static_cast<std::size_t>(sw));
     }
+    // The lines of the changed cells, and of their neighbours, whose sides
+    // depend on what lies beside them.
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const auto d = [&](int rr, int cc) {
+                return rr >= 0 && rr < 25 && cc >= 0 && cc < 80 && dirty[static_cast<std::size_t>(rr * 80 + cc)];
+            };
+            if (d(r, c) || d(r - 1, c) || d(r + 1, c) || d(r, c - 1) || d(r, c + 1))
+                line_[static_cast<std::size_t>(r * 80 + c)] = line(fb, r, c);
+        }
     return true;
 }
 
-bool SymbolGrid::draw(const Framebuffer& fb, FrameCells& cells) {
+std::vector<int> SymbolGrid::kept(int have, int want, const std::vector<bool>& precious) {
+    std::vector<int> keep;
+    if (want >= have) {
+        for (int i = 0; i < have; ++i) keep.push_back(i);
+        return keep;
+    }
+    want = std::max(want, 0);
+    std::vector<int> plain;  // not precious: these go first
+    for (int i = 0; i < have; ++i)
+        if (!precious[static_cast<std::size_t>(i)]) plain.push_back(i);
+    std::vector<bool> gone(static_cast<std::size_t>(have));
+    // n of the lines in from go, evenly spread among them.
+    auto drop = [&](const std::vector<int>& from, int n) {
+        const auto m = static_cast<int>(from.size());
+        for (int i = 0; i < n; ++i)
+            gone[static_cast<std::size_t>(from[static_cast<std::size_t>((2 * i + 1) * m / (2 * n))])] = true;
+    };
+    const int go = have - want, first = std::min(go, static_cast<int>(plain.size()));
+    drop(plain, first);
+    if (go > first) {
+        std::vector<int> rest;
+        for (int i = 0; i < have; ++i)
+            if (!gone[static_cast<std::size_t>(i)]) rest.push_back(i);
+        drop(rest, go - first);
+    }
+    for (int i = 0; i < have; ++i)
+        if (!gone[static_cast<std::size_t>(i)]) keep.push_back(i);
+    return keep;
+}
+
+bool SymbolGrid::draw(const Framebuffer& fb, FrameCells& cells, int rows, int cols) {
     if (!update(fb)) return false;
     const bool low = fb.mode() == Mode::Low;
     auto pc = [&](int index) { return low ? kLowPc[index & 3] : index & 15; };
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) {
-            // A 320x200 text cell covers two terminal cells: its character, then a
-            // blank of its background, or a line where the frame goes on to the right.
-            const TextCell& t = fb.text_cell(r + 1, low ? c / 2 + 1 : c + 1);
+    // A 320x200 text cell covers two terminal cells: its character, then a
+    // blank of its background, or a line where the frame goes on to the right.
+    auto text_at = [&](int r, int c) -> const TextCell& { return fb.text_cell(r + 1, low ? c / 2 + 1 : c + 1); };
+    auto letter = [&](int r, int c) {
+        const TextCell& t = text_at(r, c);
+        // Not a blank, nor a line or block of the code page, nor the second half of a 320x200 cell.
+        return t.text && t.ch != ' ' && (t.ch < 0xB0 || t.ch > 0xDF) && !(low && (c & 1));
+    };
+    std::vector<bool> letter_rows(25), letter_cols(80);
+    if (rows < 25 || cols < 80)
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c)
+                if (letter(r, c)) letter_rows[static_cast<std::size_t>(r)] = letter_cols[static_cast<std::size_t>(c)] = true;
+    const std::vector<int> rs = kept(25, rows, letter_rows), cs = kept(80, cols, letter_cols);
+    for (std::size_t i = 0; i < rs.size(); ++i)
+        for (std::size_t j = 0; j < cs.size(); ++j) {
+            const int r = rs[i], c = cs[j];
+            const TextCell& t = text_at(r, c);
+            SymbolCell out;
             if (t.text) {
                 const int bg = pc(t.bg);
                 char32_t ch = kCp866[t.ch];
                 if (low && (c & 1)) ch = std::u32string_view(U"─┌└┬┴├┼").find(ch) != std::u32string_view::npos ? U'─' : U' ';
-                cells.put(r, c, SymbolCell{ch, ch == U' ' ? bg : pc(t.fg), bg});
+                out = SymbolCell{ch, ch == U' ' ? bg : pc(t.fg), bg};
             } else {
-                cells.put(r, c, symbol_[static_cast<std::size_t>(r * 80 + c)]);
+                const std::size_t at = static_cast<std::size_t>(r * 80 + c);
+                out = line_[at].ch ? line_[at] : symbol_[at];
             }
+            cells.put(static_cast<int>(i), static_cast<int>(j), out);
         }
     return true;
 }

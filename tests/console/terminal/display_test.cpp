@@ -30,6 +30,7 @@ tb::Capabilities graphics_caps(int colours, bool direct, tb::PixelProtocol pixel
     caps.colours = colours;
     caps.direct = direct;
     caps.pixels = pixels;
+    caps.last_cell = true;  // as xterm's margins let it
     return caps;
 }
 
@@ -189,13 +190,16 @@ TEST_F(SymbolFrame, ColoursLandInTheirHalves) {
             std::string bytes = d.render(px.data(), 320, 200, kPalette, 25, 80, 0, 0);
             tbt::VtScreen s(25, 80);
             s.feed(bytes);
-            // The picture spans columns 7..73; beyond it the screen stays blank.
+            // The picture spans columns 7..73; beyond it the screen is black,
+            // whatever the terminal's own background.
             EXPECT_EQ(colour_at(s, 13, 10), 11);  // light cyan
             EXPECT_EQ(colour_at(s, 13, 70), 13);  // light magenta
             EXPECT_EQ(colour_at(s, 1, 10), 11);
             EXPECT_EQ(colour_at(s, 25, 70), 13);
-            EXPECT_TRUE(s.cell(13, 3).bg_default);
-            EXPECT_TRUE(s.cell(13, 78).bg_default);
+            for (const auto& [row, col] : {std::pair{13, 3}, std::pair{13, 78}, std::pair{1, 1}, std::pair{25, 80}}) {
+                EXPECT_FALSE(s.cell(row, col).bg_default) << row << "," << col;
+                EXPECT_EQ(tbt::nearest_pc_colour(s.cell(row, col).bg), 0) << row << "," << col;
+            }
             EXPECT_NE(bytes.find("\x1b[0m\x1b[?2026l"), std::string::npos) << "ends in the default colours";
         }
     }
@@ -328,7 +332,7 @@ TEST(PixelFrame, CanvasWithinItsBound) {
         EXPECT_LE(h, 4096);
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
-        EXPECT_EQ(bytes.find(c.at), 8u) << "placed elsewhere: " << bytes.substr(8, 12);
+        EXPECT_NE(bytes.find(std::string(c.at) + "\x1bP"), std::string::npos) << "placed elsewhere";
     }
 }
 
