@@ -208,6 +208,7 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         symbol_.assign(25 * 80, SymbolCell{});
         line_.assign(25 * 80, SymbolCell{});
         symbol_px_.assign(px.size(), 0xFF);  // no picture matches
+        flat_.fill(Flat{});
         mode_ = fb.mode();
     }
     auto changed = [&](int r, int c) {
@@ -217,24 +218,23 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         }
         return false;
     };
-    std::vector<bool> dirty(25 * 80);
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) dirty[static_cast<std::size_t>(r * 80 + c)] = changed(r, c);
-    for (int s0 = 0; s0 < 80; s0 += kStrip) {
-        int top = 25, bottom = -1;
-        for (int r = 0; r < 25; ++r)
-            for (int c = s0; c < s0 + kStrip; ++c)
-                if (dirty[static_cast<std::size_t>(r * 80 + c)]) {
-                    top = std::min(top, r);
-                    bottom = r;
-                    break;
-                }
-        if (bottom < 0) continue;
-        const int nrows = bottom - top + 1, x0 = s0 * cw, y0 = top * chh, sw = kStrip * cw, sh = nrows * chh;
+    // The pixel value of a cell all of one value, else -1.
+    auto one_colour = [&](int r, int c) {
+        const std::uint8_t k = px[static_cast<std::size_t>(r * chh * w + c * cw)];
+        for (int y = r * chh; y < (r + 1) * chh; ++y) {
+            const std::uint8_t* row = px.data() + y * w + c * cw;
+            for (int x = 0; x < cw; ++x)
+                if (row[x] != k) return -1;
+        }
+        return static_cast<int>(k);
+    };
+    // Chafa's symbol for sh rows of pixels from y0 of the strip from column s0.
+    auto chafa_strip = [&](int s0, int y0, int nrows, const std::uint32_t* one) {
+        const int x0 = s0 * cw, sw = kStrip * cw, sh = nrows * chh;
         rgba_.resize(static_cast<std::size_t>(sw * sh * 4));
         for (int y = 0; y < sh; ++y)
             for (int x = 0; x < sw; ++x) {
-                const std::uint32_t c = lut[px[static_cast<std::size_t>((y0 + y) * w + x0 + x)] & 15];
+                const std::uint32_t c = one ? *one : lut[px[static_cast<std::size_t>((y0 + y) * w + x0 + x)] & 15];
                 std::uint8_t* d = &rgba_[static_cast<std::size_t>((y * sw + x) * 4)];
                 d[0] = static_cast<std::uint8_t>(c >> 16);
                 d[1] = static_cast<std::uint8_t>(c >> 8);
@@ -242,17 +242,65 @@ bool SymbolGrid::update(const Framebuffer& fb) {
                 d[3] = 255;
             }
         ChafaCanvas* canvas = strip(nrows);
-        if (!canvas) return false;
-        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), sw, sh, sw * 4);
-        for (int r = 0; r < nrows; ++r)
-            for (int c = 0; c < kStrip; ++c) {
-                gint fg = 0, bg = 0;
-                chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
-                SymbolCell& sym = symbol_[static_cast<std::size_t>((top + r) * 80 + s0 + c)];
-                sym = {chafa_canvas_get_char_at(canvas, c, r), snap(fg), snap(bg)};
-                if (sym.fg == sym.bg) sym.ch = U' ';  // one colour: the symbol's shape does not matter
-                if (sym.ch == U' ') sym.fg = sym.bg;
+        if (canvas) chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), sw, sh, sw * 4);
+        return canvas;
+    };
+    auto symbol_at = [&](ChafaCanvas* canvas, int r, int c) {
+        gint fg = 0, bg = 0;
+        chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
+        SymbolCell sym{chafa_canvas_get_char_at(canvas, c, r), snap(fg), snap(bg)};
+        if (sym.fg == sym.bg) sym.ch = U' ';  // one colour: the symbol's shape does not matter
+        if (sym.ch == U' ') sym.fg = sym.bg;
+        return sym;
+    };
+    // A cell all of one colour gets the symbol chafa chooses for such a cell,
+    // asked once for each colour: most cells of a frame are one colour (the
+    // first frame nearly all of them), and chafa's search for the symbols of a
+    // whole screen would hold up the first frame by milliseconds.
+    auto flat = [&](int k) -> const SymbolCell* {
+        Flat& f = flat_[static_cast<std::size_t>(k)];
+        if (!f.known || f.rgb != lut[k]) {
+            ChafaCanvas* canvas = chafa_strip(0, 0, 1, &lut[k]);
+            if (!canvas) return nullptr;
+            f = {true, lut[k], symbol_at(canvas, 0, 0)};
+        }
+        return &f.cell;
+    };
+    std::vector<bool> dirty(25 * 80), searched(25 * 80);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r * 80 + c);
+            if (!changed(r, c)) continue;
+            dirty[i] = true;
+            const int k = one_colour(r, c);
+            if (k < 0) {
+                searched[i] = true;
+                continue;
             }
+            const SymbolCell* sym = flat(k & 15);
+            if (!sym) return false;
+            symbol_[i] = *sym;
+            for (int y = r * chh; y < (r + 1) * chh; ++y)
+                std::memset(symbol_px_.data() + y * w + c * cw, k, static_cast<std::size_t>(cw));
+        }
+    // The other changed cells, strip by strip, from the first row to the last
+    // that holds one of them.
+    for (int s0 = 0; s0 < 80; s0 += kStrip) {
+        int top = 25, bottom = -1;
+        for (int r = 0; r < 25; ++r)
+            for (int c = s0; c < s0 + kStrip; ++c)
+                if (searched[static_cast<std::size_t>(r * 80 + c)]) {
+                    top = std::min(top, r);
+                    bottom = r;
+                    break;
+                }
+        if (bottom < 0) continue;
+        const int nrows = bottom - top + 1, x0 = s0 * cw, y0 = top * chh, sw = kStrip * cw, sh = nrows * chh;
+        ChafaCanvas* canvas = chafa_strip(s0, y0, nrows, nullptr);
+        if (!canvas) return false;
+        for (int r = 0; r < nrows; ++r)
+            for (int c = 0; c < kStrip; ++c)
+                symbol_[static_cast<std::size_t>((top + r) * 80 + s0 + c)] = symbol_at(canvas, r, c);
         for (int y = y0; y < y0 + sh; ++y)
             std::memcpy(symbol_px_.data() + y * w + x0, px.data() + y * w + x0, static_cast<std::size_t>(sw));
     }

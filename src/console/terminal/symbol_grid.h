@@ -64,6 +64,13 @@ private:
     char32_t forward_ = U'/', back_ = U'\\';  // the diagonal strokes
     Mode mode_ = Mode::Text;
     std::vector<std::uint8_t> rgba_;
+    // Chafa's choice for a cell all of one colour, by colour index.
+    struct Flat {
+        bool known = false;
+        std::uint32_t rgb = 0;  // the colour it was asked for
+        SymbolCell cell;
+    };
+    std::array<Flat, 16> flat_{};
 };
 
 }  // namespace tb
