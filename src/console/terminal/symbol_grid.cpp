@@ -190,7 +190,7 @@ SymbolCell SymbolGrid::line(const Framebuffer& fb, int r, int c) const {
     return ch ? SymbolCell{ch, colour, 0} : SymbolCell{};
 }
 
-// Chafa's symbols again for the cells whose pixels changed.
+// Chafa's symbols again for the cells whose pixels changed, where they show.
 bool SymbolGrid::update(const Framebuffer& fb) {
     const bool low = fb.mode() == Mode::Low;
     const int n = fb.colours(), w = fb.width();
@@ -208,6 +208,7 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         symbol_.assign(25 * 80, SymbolCell{});
         line_.assign(25 * 80, SymbolCell{});
         symbol_px_.assign(px.size(), 0xFF);  // no picture matches
+        symbol_known_.assign(25 * 80, false);
         flat_.fill(Flat{});
         mode_ = fb.mode();
     }
@@ -266,44 +267,22 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         }
         return &f.cell;
     };
-    std::vector<bool> dirty(25 * 80), searched(25 * 80);
+    std::vector<bool> dirty(25 * 80);
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
             const std::size_t i = static_cast<std::size_t>(r * 80 + c);
             if (!changed(r, c)) continue;
             dirty[i] = true;
+            for (int y = r * chh; y < (r + 1) * chh; ++y)
+                std::memcpy(symbol_px_.data() + y * w + c * cw, px.data() + y * w + c * cw, static_cast<std::size_t>(cw));
             const int k = one_colour(r, c);
-            if (k < 0) {
-                searched[i] = true;
-                continue;
-            }
+            symbol_known_[i] = false;
+            if (k < 0) continue;
             const SymbolCell* sym = flat(k & 15);
             if (!sym) return false;
             symbol_[i] = *sym;
-            for (int y = r * chh; y < (r + 1) * chh; ++y)
-                std::memset(symbol_px_.data() + y * w + c * cw, k, static_cast<std::size_t>(cw));
+            symbol_known_[i] = true;
         }
-    // The other changed cells, strip by strip, from the first row to the last
-    // that holds one of them.
-    for (int s0 = 0; s0 < 80; s0 += kStrip) {
-        int top = 25, bottom = -1;
-        for (int r = 0; r < 25; ++r)
-            for (int c = s0; c < s0 + kStrip; ++c)
-                if (searched[static_cast<std::size_t>(r * 80 + c)]) {
-                    top = std::min(top, r);
-                    bottom = r;
-                    break;
-                }
-        if (bottom < 0) continue;
-        const int nrows = bottom - top + 1, x0 = s0 * cw, y0 = top * chh, sw = kStrip * cw, sh = nrows * chh;
-        ChafaCanvas* canvas = chafa_strip(s0, y0, nrows, nullptr);
-        if (!canvas) return false;
-        for (int r = 0; r < nrows; ++r)
-            for (int c = 0; c < kStrip; ++c)
-                symbol_[static_cast<std::size_t>((top + r) * 80 + s0 + c)] = symbol_at(canvas, r, c);
-        for (int y = y0; y < y0 + sh; ++y)
-            std::memcpy(symbol_px_.data() + y * w + x0, px.data() + y * w + x0, static_cast<std::size_t>(sw));
-    }
     // The lines of the changed cells, and of their neighbours, whose sides
     // depend on what lies beside them.
     for (int r = 0; r < 25; ++r)
@@ -314,6 +293,33 @@ bool SymbolGrid::update(const Framebuffer& fb) {
             if (d(r, c) || d(r - 1, c) || d(r + 1, c) || d(r, c - 1) || d(r, c + 1))
                 line_[static_cast<std::size_t>(r * 80 + c)] = line(fb, r, c);
         }
+    // Chafa's search only for the cells that show its symbol (not printed
+    // text, not a line) and have none for their pixels yet, strip by strip,
+    // from the first row to the last that holds one of them.
+    auto wanted = [&](int r, int c) {
+        const std::size_t i = static_cast<std::size_t>(r * 80 + c);
+        return !symbol_known_[i] && !line_[i].ch && !fb.text_cell(r + 1, low ? c / 2 + 1 : c + 1).text;
+    };
+    for (int s0 = 0; s0 < 80; s0 += kStrip) {
+        int top = 25, bottom = -1;
+        for (int r = 0; r < 25; ++r)
+            for (int c = s0; c < s0 + kStrip; ++c)
+                if (wanted(r, c)) {
+                    top = std::min(top, r);
+                    bottom = r;
+                    break;
+                }
+        if (bottom < 0) continue;
+        const int nrows = bottom - top + 1;
+        ChafaCanvas* canvas = chafa_strip(s0, top * chh, nrows, nullptr);
+        if (!canvas) return false;
+        for (int r = 0; r < nrows; ++r)
+            for (int c = 0; c < kStrip; ++c) {
+                const std::size_t i = static_cast<std::size_t>((top + r) * 80 + s0 + c);
+                symbol_[i] = symbol_at(canvas, r, c);
+                symbol_known_[i] = true;
+            }
+    }
     return true;
 }
 

@@ -57,6 +57,9 @@ private:
     // Chafa's choice for each cell, kept until the cell's pixels change, and
     // the pixels it was made from.
     std::vector<SymbolCell> symbol_;
+    // Whether symbol_ holds chafa's choice for the cell's pixels: it is made
+    // only for a cell that shows it, neither printed text nor a line.
+    std::vector<bool> symbol_known_;
     std::vector<SymbolCell> line_;  // the line glyph of each cell, or none
     std::vector<std::uint8_t> symbol_px_;
     // The line of each set of sides (left 1, right 2, up 4, down 8); 0: none.
