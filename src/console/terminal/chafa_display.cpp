@@ -39,25 +39,30 @@ struct ChafaDisplay::Chafa {
 };
 
 ChafaDisplay::ChafaDisplay(const Capabilities& caps) : caps_(caps), chafa_(std::make_unique<Chafa>()) {
+    grid_ = std::make_unique<SymbolGrid>([this] { return symbols(); }, caps_.charset);
+}
+
+// Made when chafa is first asked: a frame of printed text, lines and cells of
+// one colour (the title's first) needs none of it, and chafa's set-up of its
+// symbols would hold that frame up.
+ChafaSymbolMap* ChafaDisplay::symbols() {
+    Chafa& m = *chafa_;
+    if (m.symbols) return m.symbols;
     // One thread: a frame is small, and a pool started anew for every frame
     // costs more processor time than it saves.
     chafa_set_n_threads(1);
-    chafa_->symbols = chafa_symbol_map_new();
+    m.symbols = chafa_symbol_map_new();
     if (caps_.charset.is_utf8()) {
-        chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                                CHAFA_SYMBOL_TAG_BORDER |
-                                                                                CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_add_by_tags(m.symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                          CHAFA_SYMBOL_TAG_BORDER |
+                                                                          CHAFA_SYMBOL_TAG_SPACE));
     } else {
         // Only the frame and block symbols the terminal's set has.
-        chafa_symbol_map_add_by_tags(chafa_->symbols, CHAFA_SYMBOL_TAG_SPACE);
+        chafa_symbol_map_add_by_tags(m.symbols, CHAFA_SYMBOL_TAG_SPACE);
         for (char32_t u = 0x2500; u <= 0x259F; ++u)
-            if (caps_.charset.has(u)) chafa_symbol_map_add_by_range(chafa_->symbols, u, u);
+            if (caps_.charset.has(u)) chafa_symbol_map_add_by_range(m.symbols, u, u);
     }
-    // The fallback description carries every colour and pixel sequence; what is
-    // used of it is fixed by the canvas mode chosen from the terminal's record,
-    // not by chafa's reading of TERM (which knows no tmux or screen entries).
-    chafa_->term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    grid_ = std::make_unique<SymbolGrid>(chafa_->symbols, caps_.charset);
+    return m.symbols;
 }
 
 ChafaDisplay::~ChafaDisplay() = default;
@@ -74,7 +79,7 @@ void ChafaDisplay::reconfigure(const Placement& p, int cell_w, int cell_h, bool 
     // Symbols take their colours from chafa's choice snapped to the mode's own
     // colours, so chafa works in direct colour whatever the terminal has.
     chafa_canvas_config_set_canvas_mode(m.config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_symbol_map(m.config, m.symbols);
+    chafa_canvas_config_set_symbol_map(m.config, symbols());
     chafa_canvas_config_set_preprocessing_enabled(m.config, FALSE);  // keep the palette's own colours
     chafa_canvas_config_set_dither_mode(m.config, CHAFA_DITHER_MODE_NONE);
     // Flat colours and straight lines need little search for the best symbol;
@@ -196,6 +201,10 @@ std::string ChafaDisplay::render(const std::uint8_t* px, int w, int h, const std
         return out.empty() ? out : synced(out);
     }
 
+    // The fallback description carries every colour and pixel sequence; what is
+    // used of it is fixed by the canvas mode chosen from the terminal's record,
+    // not by chafa's reading of TERM (which knows no tmux or screen entries).
+    if (!m.term) m.term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     GString* g = chafa_canvas_print(m.canvas, m.term);
     out += "\x1b[" + std::to_string(p.top + 1) + ";" + std::to_string(p.left + 1) + "H";
     out.append(g->str, g->len);

@@ -17,7 +17,8 @@ namespace {
 constexpr int kLowPc[4] = {0, 11, 13, 15};
 }  // namespace
 
-SymbolGrid::SymbolGrid(ChafaSymbolMap* symbols, const Charset& charset) : symbols_(symbols) {
+SymbolGrid::SymbolGrid(std::function<ChafaSymbolMap*()> symbols, const Charset& charset)
+    : symbols_(std::move(symbols)) {
     enum { L = 1, R = 2, U = 4, D = 8 };
     struct Line {
         int sides;
@@ -52,7 +53,7 @@ ChafaCanvas* SymbolGrid::strip(int rows) {
         ChafaCanvasConfig* cfg = chafa_canvas_config_new();
         chafa_canvas_config_set_geometry(cfg, kStrip, rows);
         chafa_canvas_config_set_canvas_mode(cfg, CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_symbol_map(cfg, symbols_);
+        chafa_canvas_config_set_symbol_map(cfg, symbols_());
         chafa_canvas_config_set_preprocessing_enabled(cfg, FALSE);
         chafa_canvas_config_set_dither_mode(cfg, CHAFA_DITHER_MODE_NONE);
         chafa_canvas_config_set_work_factor(cfg, 0.2f);
@@ -209,7 +210,6 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         line_.assign(25 * 80, SymbolCell{});
         symbol_px_.assign(px.size(), 0xFF);  // no picture matches
         symbol_known_.assign(25 * 80, false);
-        flat_.fill(Flat{});
         mode_ = fb.mode();
     }
     auto changed = [&](int r, int c) {
@@ -229,13 +229,13 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         }
         return static_cast<int>(k);
     };
-    // Chafa's symbol for sh rows of pixels from y0 of the strip from column s0.
-    auto chafa_strip = [&](int s0, int y0, int nrows, const std::uint32_t* one) {
+    // Chafa's symbols for nrows cells of pixels from y0 of the strip from column s0.
+    auto chafa_strip = [&](int s0, int y0, int nrows) {
         const int x0 = s0 * cw, sw = kStrip * cw, sh = nrows * chh;
         rgba_.resize(static_cast<std::size_t>(sw * sh * 4));
         for (int y = 0; y < sh; ++y)
             for (int x = 0; x < sw; ++x) {
-                const std::uint32_t c = one ? *one : lut[px[static_cast<std::size_t>((y0 + y) * w + x0 + x)] & 15];
+                const std::uint32_t c = lut[px[static_cast<std::size_t>((y0 + y) * w + x0 + x)] & 15];
                 std::uint8_t* d = &rgba_[static_cast<std::size_t>((y * sw + x) * 4)];
                 d[0] = static_cast<std::uint8_t>(c >> 16);
                 d[1] = static_cast<std::uint8_t>(c >> 8);
@@ -254,19 +254,6 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         if (sym.ch == U' ') sym.fg = sym.bg;
         return sym;
     };
-    // A cell all of one colour gets the symbol chafa chooses for such a cell,
-    // asked once for each colour: most cells of a frame are one colour (the
-    // first frame nearly all of them), and chafa's search for the symbols of a
-    // whole screen would hold up the first frame by milliseconds.
-    auto flat = [&](int k) -> const SymbolCell* {
-        Flat& f = flat_[static_cast<std::size_t>(k)];
-        if (!f.known || f.rgb != lut[k]) {
-            ChafaCanvas* canvas = chafa_strip(0, 0, 1, &lut[k]);
-            if (!canvas) return nullptr;
-            f = {true, lut[k], symbol_at(canvas, 0, 0)};
-        }
-        return &f.cell;
-    };
     std::vector<bool> dirty(25 * 80);
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
@@ -275,13 +262,16 @@ bool SymbolGrid::update(const Framebuffer& fb) {
             dirty[i] = true;
             for (int y = r * chh; y < (r + 1) * chh; ++y)
                 std::memcpy(symbol_px_.data() + y * w + c * cw, px.data() + y * w + c * cw, static_cast<std::size_t>(cw));
+            // A cell all of one colour is a blank in that colour: chafa's
+            // choice for such a cell, whatever lies around it, so that it is
+            // not asked (the first frame, black crossed by the grid's lines,
+            // needs none of its search).
             const int k = one_colour(r, c);
-            symbol_known_[i] = false;
-            if (k < 0) continue;
-            const SymbolCell* sym = flat(k & 15);
-            if (!sym) return false;
-            symbol_[i] = *sym;
-            symbol_known_[i] = true;
+            symbol_known_[i] = k >= 0;
+            if (k >= 0) {
+                const int colour = snap(static_cast<int>(lut[k & 15]));
+                symbol_[i] = SymbolCell{U' ', colour, colour};
+            }
         }
     // The lines of the changed cells, and of their neighbours, whose sides
     // depend on what lies beside them.
@@ -311,7 +301,7 @@ bool SymbolGrid::update(const Framebuffer& fb) {
                 }
         if (bottom < 0) continue;
         const int nrows = bottom - top + 1;
-        ChafaCanvas* canvas = chafa_strip(s0, top * chh, nrows, nullptr);
+        ChafaCanvas* canvas = chafa_strip(s0, top * chh, nrows);
         if (!canvas) return false;
         for (int r = 0; r < nrows; ++r)
             for (int c = 0; c < kStrip; ++c) {

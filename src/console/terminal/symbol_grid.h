@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "console/graphics.h"
@@ -25,9 +26,11 @@ namespace tb {
 
 class SymbolGrid {
 public:
-    // The symbols chafa may choose from; the map outlives the grid. Lines are
-    // drawn with the box-drawing characters the terminal's set has.
-    SymbolGrid(ChafaSymbolMap* symbols, const Charset& charset);
+    // The symbols chafa may choose from, made when chafa is first asked (a
+    // screen of printed text, lines and cells of one colour needs none); the
+    // map outlives the grid. Lines are drawn with the box-drawing characters
+    // the terminal's set has.
+    SymbolGrid(std::function<ChafaSymbolMap*()> symbols, const Charset& charset);
     ~SymbolGrid();
     SymbolGrid(const SymbolGrid&) = delete;
     SymbolGrid& operator=(const SymbolGrid&) = delete;
@@ -51,7 +54,7 @@ private:
     // cell holds more than lines.
     SymbolCell line(const Framebuffer& fb, int r, int c) const;
 
-    ChafaSymbolMap* symbols_;
+    std::function<ChafaSymbolMap*()> symbols_;
     // Canvases of one strip by 1..25 rows.
     std::vector<ChafaCanvas*> strips_ = std::vector<ChafaCanvas*>(26, nullptr);
     // Chafa's choice for each cell, kept until the cell's pixels change, and
@@ -67,13 +70,7 @@ private:
     char32_t forward_ = U'/', back_ = U'\\';  // the diagonal strokes
     Mode mode_ = Mode::Text;
     std::vector<std::uint8_t> rgba_;
-    // Chafa's choice for a cell all of one colour, by colour index.
-    struct Flat {
-        bool known = false;
-        std::uint32_t rgb = 0;  // the colour it was asked for
-        SymbolCell cell;
-    };
-    std::array<Flat, 16> flat_{};
+
 };
 
 }  // namespace tb
