@@ -89,15 +89,18 @@ int line_colour(const Framebuffer& fb, int r, int c, int* count = nullptr) {
 
 }  // namespace
 
-SymbolCell SymbolGrid::line(const Framebuffer& fb, int r, int c) const {
+SymbolCell SymbolGrid::line(const Framebuffer& fb, int r, int c, int one_colour) const {
     const int w = fb.width(), cw = w / 80, chh = fb.height() / 25;
     const int x0 = c * cw, y0 = r * chh, x1 = x0 + cw - 1, y1 = y0 + chh - 1;
     const std::vector<std::uint8_t>& px = fb.pixels();
     const auto at = [&](int x, int y) {
         return x < 0 || y < 0 || x >= w || y >= fb.height() ? -1 : px[static_cast<std::size_t>(y * w + x)] & 15;
     };
-    int pixels = 0;  // of the line's colour
-    int k = line_colour(fb, r, c, &pixels);
+    // A cell all of one colour is an area, or black with no line of its own
+    // (a line may still pass through it from corner to corner, below).
+    if (one_colour > 0) return {};
+    int pixels = cw * (y1 - y0 + 1);  // of the line's colour (here black: all of them)
+    int k = one_colour == 0 ? 0 : line_colour(fb, r, c, &pixels);
     if (k < 0) return {};
     // A side is crossed where a pixel of the line at the cell's edge has one
     // beside it (or a row or column off) in the neighbouring cell.
@@ -255,6 +258,12 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         return sym;
     };
     std::vector<bool> dirty(25 * 80);
+    std::vector<int> one(25 * 80, -2);  // one_colour of a cell, -2 until asked
+    auto one_colour_of = [&](int r, int c) {
+        int& k = one[static_cast<std::size_t>(r * 80 + c)];
+        if (k == -2) k = one_colour(r, c);
+        return k;
+    };
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
             const std::size_t i = static_cast<std::size_t>(r * 80 + c);
@@ -266,7 +275,7 @@ bool SymbolGrid::update(const Framebuffer& fb) {
             // choice for such a cell, whatever lies around it, so that it is
             // not asked (the first frame, black crossed by the grid's lines,
             // needs none of its search).
-            const int k = one_colour(r, c);
+            const int k = one_colour_of(r, c);
             symbol_known_[i] = k >= 0;
             if (k >= 0) {
                 const int colour = snap(static_cast<int>(lut[k & 15]));
@@ -281,7 +290,7 @@ bool SymbolGrid::update(const Framebuffer& fb) {
                 return rr >= 0 && rr < 25 && cc >= 0 && cc < 80 && dirty[static_cast<std::size_t>(rr * 80 + cc)];
             };
             if (d(r, c) || d(r - 1, c) || d(r + 1, c) || d(r, c - 1) || d(r, c + 1))
-                line_[static_cast<std::size_t>(r * 80 + c)] = line(fb, r, c);
+                line_[static_cast<std::size_t>(r * 80 + c)] = line(fb, r, c, one_colour_of(r, c) < 0 ? -1 : one_colour_of(r, c) & 15);
         }
     // Chafa's search only for the cells that show its symbol (not printed
     // text, not a line) and have none for their pixels yet, strip by strip,

@@ -51,8 +51,9 @@ private:
     ChafaCanvas* strip(int rows);
     bool update(const Framebuffer& fb);
     // The line through cell r, c of fb, or a cell with no character when the
-    // cell holds more than lines.
-    SymbolCell line(const Framebuffer& fb, int r, int c) const;
+    // cell holds more than lines. one_colour: the colour index of every pixel
+    // of the cell, -1 when they differ.
+    SymbolCell line(const Framebuffer& fb, int r, int c, int one_colour) const;
 
     std::function<ChafaSymbolMap*()> symbols_;
     // Canvases of one strip by 1..25 rows.
