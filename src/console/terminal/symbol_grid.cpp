@@ -1,6 +1,6 @@
 #include "console/terminal/symbol_grid.h"
 
-#include <chafa.h>
+#include "console/terminal/chafa_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,21 +44,24 @@ SymbolGrid::SymbolGrid(std::function<ChafaSymbolMap*()> symbols, const Charset& 
 
 SymbolGrid::~SymbolGrid() {
     for (ChafaCanvas* c : strips_)
-        if (c) chafa_canvas_unref(c);
+        if (c) cf_->chafa_canvas_unref(c);
 }
 
 ChafaCanvas* SymbolGrid::strip(int rows) {
     ChafaCanvas*& c = strips_[static_cast<std::size_t>(rows)];
     if (!c) {
-        ChafaCanvasConfig* cfg = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(cfg, kStrip, rows);
-        chafa_canvas_config_set_canvas_mode(cfg, CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_symbol_map(cfg, symbols_());
-        chafa_canvas_config_set_preprocessing_enabled(cfg, FALSE);
-        chafa_canvas_config_set_dither_mode(cfg, CHAFA_DITHER_MODE_NONE);
-        chafa_canvas_config_set_work_factor(cfg, 0.2f);
-        c = chafa_canvas_new(cfg);
-        chafa_canvas_config_unref(cfg);
+        ChafaSymbolMap* map = symbols_();
+        if (!cf_) cf_ = chafa_library();
+        if (!map || !cf_) return nullptr;
+        ChafaCanvasConfig* cfg = cf_->chafa_canvas_config_new();
+        cf_->chafa_canvas_config_set_geometry(cfg, kStrip, rows);
+        cf_->chafa_canvas_config_set_canvas_mode(cfg, CHAFA_CANVAS_MODE_TRUECOLOR);
+        cf_->chafa_canvas_config_set_symbol_map(cfg, map);
+        cf_->chafa_canvas_config_set_preprocessing_enabled(cfg, FALSE);
+        cf_->chafa_canvas_config_set_dither_mode(cfg, CHAFA_DITHER_MODE_NONE);
+        cf_->chafa_canvas_config_set_work_factor(cfg, 0.2f);
+        c = cf_->chafa_canvas_new(cfg);
+        cf_->chafa_canvas_config_unref(cfg);
     }
     return c;
 }
@@ -246,13 +249,13 @@ bool SymbolGrid::update(const Framebuffer& fb) {
                 d[3] = 255;
             }
         ChafaCanvas* canvas = strip(nrows);
-        if (canvas) chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), sw, sh, sw * 4);
+        if (canvas) cf_->chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), sw, sh, sw * 4);
         return canvas;
     };
     auto symbol_at = [&](ChafaCanvas* canvas, int r, int c) {
         gint fg = 0, bg = 0;
-        chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
-        SymbolCell sym{chafa_canvas_get_char_at(canvas, c, r), snap(fg), snap(bg)};
+        cf_->chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
+        SymbolCell sym{cf_->chafa_canvas_get_char_at(canvas, c, r), snap(fg), snap(bg)};
         if (sym.fg == sym.bg) sym.ch = U' ';  // one colour: the symbol's shape does not matter
         if (sym.ch == U' ') sym.fg = sym.bg;
         return sym;

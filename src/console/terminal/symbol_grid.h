@@ -24,6 +24,8 @@ typedef struct ChafaSymbolMap ChafaSymbolMap;
 
 namespace tb {
 
+struct ChafaLibrary;
+
 class SymbolGrid {
 public:
     // The symbols chafa may choose from, made when chafa is first asked (a
@@ -56,6 +58,7 @@ private:
     SymbolCell line(const Framebuffer& fb, int r, int c, int one_colour) const;
 
     std::function<ChafaSymbolMap*()> symbols_;
+    const ChafaLibrary* cf_ = nullptr;  // once the first canvas is made
     // Canvases of one strip by 1..25 rows.
     std::vector<ChafaCanvas*> strips_ = std::vector<ChafaCanvas*>(26, nullptr);
     // Chafa's choice for each cell, kept until the cell's pixels change, and
