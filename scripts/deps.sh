@@ -15,7 +15,7 @@ if [ "${1:-}" = "--tests" ]; then
     need+=(lintian debootstrap debian-archive-keyring tmux)
     # clang 19 for the fuzz targets: the same compile-time text literals as the program.
     # locales: localedef and its sources, for the test's own KOI8-R and CP1251 locales.
-    need+=(libgtest-dev libgmock-dev libvterm-dev cups cups-client dialog clang-19 libclang-rt-19-dev llvm-19
+    need+=(libgtest-dev libgmock-dev libvterm-dev cups cups-client dialog whiptail clang-19 libclang-rt-19-dev llvm-19
            xvfb xterm xfonts-base imagemagick xdotool ncurses-term locales)
 fi
 

@@ -28,8 +28,9 @@ public:
     // One report, one job; a fault of the printer raises its error.
     virtual void print_job(const std::vector<std::string>& lines) = 0;
     virtual DateTime now() = 0;
-    // The program's last words after a logged failure: shown where the user
-    // still sees them once the program has ended.
+    // The program's last words after a logged failure, before they are put
+    // on the screen: shown, with the screen as it is now, where the user still
+    // sees them once the program has ended.
     virtual void final_message(std::string_view s) = 0;
     // The plain report of a failure that no handler takes (the error log itself
     // failed, or set-up failed before the handler was armed).

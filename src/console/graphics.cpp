@@ -25,8 +25,14 @@ void Framebuffer::set_mode(Mode m) {
     mode_ = m;
     w_ = m == Mode::High ? 640 : m == Mode::Low ? 320 : 0;
     h_ = m == Mode::High ? 350 : m == Mode::Low ? 200 : 0;
-    px_.assign(static_cast<std::size_t>(w_ * h_), 0);
-    cells_.assign(m == Mode::Text ? 0 : static_cast<std::size_t>(25 * text_cols()), TextCell{});
+    if (m == Mode::Text) {
+        // The text mode has no pixels: the memory goes back.
+        std::vector<std::uint8_t>().swap(px_);
+        std::vector<TextCell>().swap(cells_);
+    } else {
+        px_.assign(static_cast<std::size_t>(w_ * h_), 0);
+        cells_.assign(static_cast<std::size_t>(25 * text_cols()), TextCell{});
+    }
     fg_ = m == Mode::Low ? 3 : 15;
     bg_ = 0;
     row_ = col_ = 1;

@@ -79,9 +79,9 @@ void oshibka(Ctx& x, int code, std::uint32_t location) {
     }
     std::string msg = std::string("Возникла ошибка N "_cp) + int_text(code) + std::string(" в строке"_cp) +
                       int_text(location);
+    con.final_message(msg);
     con.screen.print(msg);
     con.screen.newline();
-    con.final_message(msg);
     con.exit_program(0);
 }
 

@@ -428,6 +428,30 @@ PtyCell VtScreen::cell(int row, int col) const {
     return c;
 }
 
+PtyCell VtScreen::pen() const {
+    PtyCell c;
+#if TB_HAVE_VTERM
+    VTermState* st = vterm_obtain_state(impl_->vt);
+    auto colour = [&](VTermAttr attr, Rgb& rgb, int& index, bool& dflt, bool fg) {
+        VTermValue v{};
+        vterm_state_get_penattr(st, attr, &v);
+        VTermColor vc = v.color;
+        dflt = fg ? VTERM_COLOR_IS_DEFAULT_FG(&vc) : VTERM_COLOR_IS_DEFAULT_BG(&vc);
+        index = VTERM_COLOR_IS_INDEXED(&vc) && !dflt ? vc.indexed.idx : -1;
+        vterm_screen_convert_color_to_rgb(impl_->screen, &vc);
+        rgb = {vc.rgb.red, vc.rgb.green, vc.rgb.blue};
+    };
+    colour(VTERM_ATTR_FOREGROUND, c.fg, c.fg_index, c.fg_default, true);
+    colour(VTERM_ATTR_BACKGROUND, c.bg, c.bg_index, c.bg_default, false);
+    VTermValue v{};
+    vterm_state_get_penattr(st, VTERM_ATTR_BOLD, &v);
+    c.bold = v.boolean;
+    vterm_state_get_penattr(st, VTERM_ATTR_REVERSE, &v);
+    c.reverse = v.boolean;
+#endif
+    return c;
+}
+
 std::string VtScreen::row_text(int row) const {
     std::string s;
     for (int c = 1; c <= cols_; ++c) s += cell(row, c).text;

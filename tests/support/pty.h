@@ -78,6 +78,9 @@ public:
     std::string row_text(int row) const;  // UTF-8, trailing blanks kept
     std::string screen_text() const;      // all rows, each ended by \n
     std::pair<int, int> cursor() const;   // row, column
+    // The attributes the terminal draws the next character with, as a cell of
+    // them (its text is a blank).
+    PtyCell pen() const;
     bool cursor_visible() const;
     bool altscreen() const;
     int bells() const;
@@ -157,6 +160,7 @@ public:
     std::string row_text(int row) const { return screen_.row_text(row); }
     std::string screen_text() const { return screen_.screen_text(); }
     std::pair<int, int> cursor() const { return screen_.cursor(); }
+    PtyCell pen() const { return screen_.pen(); }
     bool cursor_visible() const { return screen_.cursor_visible(); }
     bool altscreen() const { return screen_.altscreen(); }
     int bells() const { return screen_.bells(); }

@@ -37,6 +37,31 @@ std::string expand(const std::string& fmt, int a, int b) {
     return fmt.empty() ? std::string() : without_padding(tiparm(fmt.c_str(), a, b));
 }
 
+// Whether the description's string for a capability, given sample
+// parameters, is the ECMA-48 form that the writer sends itself.
+bool ansi_form(const char* name, const std::string& want, int a) { return expand(cap(name), a) == want; }
+
+TextForms text_forms(bool autowrap) {
+    TextForms f;
+    f.cup = expand(cap("cup"), 11, 22) == "\x1b[12;23H";
+    f.hpa = ansi_form("hpa", "\x1b[13G", 12);
+    f.vpa = ansi_form("vpa", "\x1b[13d", 12);
+    f.cuf = ansi_form("cuf", "\x1b[13C", 13);
+    f.cub = ansi_form("cub", "\x1b[13D", 13);
+    f.cuu = ansi_form("cuu", "\x1b[13A", 13);
+    f.cud = ansi_form("cud", "\x1b[13B", 13);
+    f.bs = cap("cub1") == "\b";
+    f.cr = cap("cr") == "\r";
+    f.ech = ansi_form("ech", "\x1b[13X", 13);
+    f.el = cap("el") == "\x1b[K";
+    f.bce = tigetflag("bce") > 0;
+    // The description gives REP with the character in front: x ESC [ 12 b repeats x twelve times more.
+    const std::string rep = cap("rep");
+    f.rep = !rep.empty() && without_padding(tiparm(rep.c_str(), 'x', 13)) == "x\x1b[12b";
+    f.autowrap = autowrap;
+    return f;
+}
+
 std::vector<KeyString> key_strings() {
     struct Cap {
         const char* name;
@@ -89,12 +114,7 @@ std::optional<Capabilities> read_description(int fd, const Charset& cs,
     Capabilities c;
     detect_graphics(c, env, tigetnum("colors"), tigetflag("RGB") > 0 || tigetflag("Tc") > 0, false);
     c.charset = cs;
-    const std::string hpa = cap("hpa"), cuf = cap("cuf"), cuf1 = cap("cuf1");
-    c.moves = {
-        [cup](int r, int col) { return expand(cup, r, col); },
-        [hpa](int col) { return expand(hpa, col); },
-        [cuf, cuf1](int n) { return n == 1 && !cuf1.empty() ? cuf1 : expand(cuf, n); },
-    };
+    c.cursor_to = [cup](int r, int col) { return expand(cup, r, col); };
     const bool am = tigetflag("am") > 0, xenl = tigetflag("xenl") > 0;
     const std::string rmam = cap("rmam"), smam = cap("smam");
     const bool margins_off = am && !xenl && !rmam.empty() && !smam.empty();
@@ -103,6 +123,7 @@ std::optional<Capabilities> read_description(int fd, const Charset& cs,
         c.margins_off = rmam;
         c.margins_on = smam;
     }
+    c.forms = text_forms(am && !margins_off);
 
     c.sgr0 = cap("sgr0");
     c.clear = cap("clear");

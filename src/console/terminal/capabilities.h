@@ -17,13 +17,29 @@ namespace tb {
 
 enum class PixelProtocol { None, Sixel, Kitty, Iterm2 };
 
-// Cursor moves, expanded from the terminal description; rows and columns from
-// 0. An empty string means the terminal has no such move.
-struct CursorMoves {
-    std::function<std::string(int row, int col)> to;  // absolute (cup)
-    std::function<std::string(int col)> column;        // on the same row (hpa)
-    std::function<std::string(int n)> right;           // n columns right (cuf)
+// What the description offers for writing text, beside the absolute cursor
+// move, each in its ECMA-48 form (CSI, a number, a final byte), in which a
+// parameter may be left out where it is its default. A form the description
+// lacks, or gives in another shape, is not used.
+struct TextForms {
+    // Cursor moves: to a column (HPA, CSI n G), to a row (VPA, CSI n d), n
+    // places right, left, up or down (CSI n C, D, A, B), one left (BS), to
+    // the start of the row (CR).
+    bool hpa = false, vpa = false, cuf = false, cub = false, cuu = false, cud = false, bs = false, cr = false;
+    // The absolute move is CSI row ; col H (else only the description's own string is sent).
+    bool cup = false;
+    // Erasures: n characters from the cursor (ECH, CSI n X), the rest of the
+    // row (EL, CSI K). With background colour erase (bce) the erased cells
+    // take the current background, else the default colours.
+    bool ech = false, el = false, bce = false;
+    // The last character again, n times (REP, CSI n b).
+    bool rep = false;
+    // A character after the last column goes on at the start of the next row.
+    bool autowrap = false;
 };
+
+// The absolute cursor move, expanded from the description; rows and columns from 0.
+using CursorTo = std::function<std::string(int row, int col)>;
 
 // A key's string in the terminal's description.
 struct KeyString {
@@ -37,18 +53,16 @@ struct Capabilities {
     bool rgb = false;    // the description's RGB or Tc flag
     bool direct = false; // takes direct colour: so says the description, COLORTERM, or a pixel terminal
     PixelProtocol pixels = PixelProtocol::None;
-    // The depth graphics frames go out in: direct colour where the terminal takes it.
+    // The depth the text pages and the graphics frames go out in alike: direct
+    // colour, the PC's own colours exactly, where the terminal takes it.
     ColourDepth depth() const { return direct ? ColourDepth::Direct : depth_of(colours); }
-    // The depth of the text pages: the description's colours alone, so that a
-    // terminal that takes direct colour only by COLORTERM (or by drawing
-    // pixels) shows the pages in the palette of its description.
-    ColourDepth text_depth() const { return depth_of(colours); }
     // The 640x350 mode shows its 16 colours with pixels or with at least 16 colours.
     bool shows_high_mode() const { return pixels != PixelProtocol::None || direct || colours >= 16; }
 
     // ---- text ----
     Charset charset = Charset::utf8();  // the locale's: what each CP866 byte is sent as
-    CursorMoves moves;
+    CursorTo cursor_to;
+    TextForms forms;
     // The cell at row 25, column 80 can be written without the screen
     // scrolling: no automatic margins, margins that wait for the next
     // character, or margins turned off for the run (margins_off, margins_on).

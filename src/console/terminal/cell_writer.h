@@ -1,12 +1,19 @@
 // Page 0 on the terminal in the fewest bytes: keeps the one copy of what the
-// terminal shows, and for a new page writes only the cells that look different,
-// choosing for each the cheapest cursor move and colour change. Pure: it knows
-// the terminal only through the colour depth and the cursor moves handed in.
+// terminal shows, where its cursor stands and which colours it draws with, and
+// for a new page writes only what must change. Each changed row is worked out
+// as a whole, from left to right, over every way the terminal offers: cursor
+// moves of each kind, colour changes by difference or from a reset, cells
+// written again where that is shorter than a move, the last character
+// repeated, characters or the rest of the row erased in the current colours.
+// Pure: it knows the terminal only through the colour depth and the forms
+// handed in.
 #pragma once
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/terminal/capabilities.h"
@@ -17,18 +24,22 @@ namespace tb {
 
 class CellWriter {
 public:
-    // last_cell: the cell at row 25, column 80 can be written without the
-    // terminal scrolling (it has no automatic margins, or they are off).
+    // forms: what the terminal offers beside the absolute move, which is
+    // cursor_to (or, with forms.cup, CSI row ; col H). last_cell: the cell at
+    // row 25, column 80 can be written without the terminal scrolling (no
+    // automatic margins, margins that wait for the next character, or margins
+    // turned off); then past the last column of a row the cursor still
+    // counts as on that row.
     // glyphs: what the terminal is sent for each CP866 byte (its character set).
-    CellWriter(ColourDepth depth, CursorMoves moves, bool last_cell,
+    CellWriter(ColourDepth depth, const TextForms& forms, CursorTo cursor_to, bool last_cell,
                const std::array<std::string, 256>& glyphs = Charset::utf8().glyphs());
 
-    // Appends the bytes that make the terminal show want; afterwards the
-    // writer knows the terminal shows it. Only the rows marked in rows can
-    // differ from what it showed last (a screen not known is written whole).
-    void update(const Page& want, std::string& out, std::bitset<kRows> rows = std::bitset<kRows>().set());
-    // Appends a move of the cursor to row, col (1-based) unless it is there.
-    void place_cursor(int row, int col, std::string& out);
+    // Appends the bytes that make the terminal show want, and then its cursor
+    // at row, col (1-based) when cursor_row > 0; afterwards the writer knows
+    // the terminal shows it. Only the rows marked in rows can differ from what
+    // it showed last (a screen not known is written whole).
+    void update(const Page& want, std::string& out, std::bitset<kRows> rows = std::bitset<kRows>().set(),
+                int cursor_row = 0, int cursor_col = 0);
 
     // The screen was cleared to the default colours (or is unknown): the next
     // update writes every cell.
@@ -37,35 +48,63 @@ public:
     void state_unknown();
     // The terminal was just sent a reset of its attributes (SGR 0).
     void colours_reset();
+    // The screen was just cleared in the current colours: every cell shows a
+    // blank as an erasure in them leaves it, and the cursor is at the top left.
+    void screen_cleared();
+
+    // The colours of attribute a, set from the terminal's current ones.
+    void set_colours(std::uint8_t a, std::string& out);
+    // A row of a page as it stands, cell by cell from the cursor on, in its
+    // colours; the cursor's place is not known afterwards.
+    void write_row(const Page& p, int row, std::string& out);
+    // The attribute whose blanks are most of the page's blanks an erasure
+    // can leave; -1 when there are none.
+    int common_blank(const Page& p) const;
 
 private:
+    // What a cell shows: its glyph and its look, as numbers.
+    using Key = std::uint32_t;
+    static constexpr Key kUnknown = ~Key{0};
     struct Look {
-        std::string fg, bg;  // SGR parameters, without separators
+        int fg = -1, bg = -1;   // colour parameters as numbers, -1 the default
+        std::string fgp, bgp;   // the SGR parameters, "" for the default
         bool bold = false, reverse = false;
-        bool operator==(const Look&) const = default;
+        bool operator==(const Look& o) const {
+            return fgp == o.fgp && bgp == o.bgp && bold == o.bold && reverse == o.reverse;
+        }
     };
-    bool looks_same(Cell a, Cell b) const;
-    // The SGR sequence that sets attribute a from any state.
-    std::string sgr_from_scratch(std::uint8_t a) const;
-    // Bytes that change the terminal's attributes to those of attribute a.
-    std::string sgr_to(std::uint8_t a) const;
-    void set_attr(std::uint8_t a, std::string& out);
-    std::string move_to(int row, int col, const Page& want) const;  // 0-based target
-    void put(int row, int col, Cell c, std::string& out);
+    struct Move;
 
-    CursorMoves moves_;
+    int look_id(const Look& l);
+    Key key_of(Cell c) const { return glyph_id_[c.ch] | static_cast<Key>(attr_look_[c.attr]) << 8; }
+    int pen_cost(int from, int to) const;  // from -1: the colours are not known
+    void pen_bytes(int from, int to, std::string& out) const;
+    Move move(int r0, int c0, int r, int c) const;
+    Move along(int c0, int c) const;
+    void emit(const Move& m, int r, int c, std::string& out) const;
+    void row(const Page& want, int r, int next_row, int next_col, int next_look, std::string& out);
+
+    ColourDepth depth_;
+    TextForms forms_;
+    CursorTo cursor_to_;
     bool last_cell_;
-    std::array<Look, 256> looks_{};
     std::array<std::string, 256> glyph_{};  // each CP866 byte as the terminal is sent it
-    std::array<std::uint8_t, 256> look_id_{}, glyph_id_{};
+    std::array<std::uint8_t, 256> glyph_id_{};
+    std::array<bool, 256> blank_glyph_{};   // sent as a space: what an erasure leaves
+    std::vector<Look> looks_;               // every look a cell can show
+    std::array<int, 256> attr_look_{};
+    int default_look_ = 0;
+    std::vector<int> erased_;               // the look a cell erased in look l shows
 
-    Page shown_{};
-    bool shown_valid_ = false;
-    int row_ = -1, col_ = -1;  // the cursor, 0-based; -1: unknown
-    // The terminal's current attributes: the look it draws a new character
-    // with. cur_known_ false: unknown, a full SGR is needed.
-    Look cur_{};
-    bool cur_known_ = false;
+    std::array<Key, kRows * kCols> shown_{};
+    int row_ = -1, col_ = -1;  // the cursor, 0-based; col kCols: waiting to wrap; -1: unknown
+    int pen_ = -1;             // the look the terminal draws with; -1: unknown
+
+    // The search's tables, kept between rows so that a row allocates nothing.
+    std::vector<std::uint32_t> cost_, stamp_;
+    std::vector<std::int32_t> from_;
+    std::vector<std::uint8_t> op_, param_;
+    std::uint32_t gen_ = 0;
 };
 
 }  // namespace tb

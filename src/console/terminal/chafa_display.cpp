@@ -1,6 +1,6 @@
 #include "console/terminal/chafa_display.h"
 
-#include <chafa.h>
+#include "console/terminal/chafa_library.h"
 
 #include <algorithm>
 
@@ -25,39 +25,49 @@ struct ChafaDisplay::Chafa {
     int cell_w = -1, cell_h = -1;
     bool pixels = false;
 
+    // Set when the first chafa object is made; until then there is nothing to free.
+    const ChafaLibrary* cf = nullptr;
+
     void drop_canvas() {
-        if (canvas) chafa_canvas_unref(canvas);
-        if (config) chafa_canvas_config_unref(config);
+        if (canvas) cf->chafa_canvas_unref(canvas);
+        if (config) cf->chafa_canvas_config_unref(config);
         canvas = nullptr;
         config = nullptr;
     }
     ~Chafa() {
         drop_canvas();
-        if (symbols) chafa_symbol_map_unref(symbols);
-        if (term) chafa_term_info_unref(term);
+        if (symbols) cf->chafa_symbol_map_unref(symbols);
+        if (term) cf->chafa_term_info_unref(term);
     }
 };
 
 ChafaDisplay::ChafaDisplay(const Capabilities& caps) : caps_(caps), chafa_(std::make_unique<Chafa>()) {
+    grid_ = std::make_unique<SymbolGrid>([this] { return symbols(); }, caps_.charset);
+}
+
+// Made when chafa is first asked: a frame of printed text, lines and cells of
+// one colour (the title's first) needs none of it, and chafa's set-up of its
+// symbols would hold that frame up.
+ChafaSymbolMap* ChafaDisplay::symbols() {
+    Chafa& m = *chafa_;
+    if (m.symbols) return m.symbols;
+    const ChafaLibrary* cf = m.cf = chafa_library();
+    if (!cf) return nullptr;
     // One thread: a frame is small, and a pool started anew for every frame
     // costs more processor time than it saves.
-    chafa_set_n_threads(1);
-    chafa_->symbols = chafa_symbol_map_new();
+    cf->chafa_set_n_threads(1);
+    m.symbols = cf->chafa_symbol_map_new();
     if (caps_.charset.is_utf8()) {
-        chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                                CHAFA_SYMBOL_TAG_BORDER |
-                                                                                CHAFA_SYMBOL_TAG_SPACE));
+        cf->chafa_symbol_map_add_by_tags(m.symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                          CHAFA_SYMBOL_TAG_BORDER |
+                                                                          CHAFA_SYMBOL_TAG_SPACE));
     } else {
         // Only the frame and block symbols the terminal's set has.
-        chafa_symbol_map_add_by_tags(chafa_->symbols, CHAFA_SYMBOL_TAG_SPACE);
+        cf->chafa_symbol_map_add_by_tags(m.symbols, CHAFA_SYMBOL_TAG_SPACE);
         for (char32_t u = 0x2500; u <= 0x259F; ++u)
-            if (caps_.charset.has(u)) chafa_symbol_map_add_by_range(chafa_->symbols, u, u);
+            if (caps_.charset.has(u)) cf->chafa_symbol_map_add_by_range(m.symbols, u, u);
     }
-    // The fallback description carries every colour and pixel sequence; what is
-    // used of it is fixed by the canvas mode chosen from the terminal's record,
-    // not by chafa's reading of TERM (which knows no tmux or screen entries).
-    chafa_->term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    grid_ = std::make_unique<SymbolGrid>(chafa_->symbols, caps_.charset);
+    return m.symbols;
 }
 
 ChafaDisplay::~ChafaDisplay() = default;
@@ -69,24 +79,27 @@ double ChafaDisplay::frame_interval() const { return 1.0 / 20; }
 void ChafaDisplay::reconfigure(const Placement& p, int cell_w, int cell_h, bool pixels) {
     Chafa& m = *chafa_;
     m.drop_canvas();
-    m.config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(m.config, p.cols, p.rows);
+    ChafaSymbolMap* map = symbols();
+    const ChafaLibrary* cf = m.cf;
+    if (!map) return;
+    m.config = cf->chafa_canvas_config_new();
+    cf->chafa_canvas_config_set_geometry(m.config, p.cols, p.rows);
     // Symbols take their colours from chafa's choice snapped to the mode's own
     // colours, so chafa works in direct colour whatever the terminal has.
-    chafa_canvas_config_set_canvas_mode(m.config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_symbol_map(m.config, m.symbols);
-    chafa_canvas_config_set_preprocessing_enabled(m.config, FALSE);  // keep the palette's own colours
-    chafa_canvas_config_set_dither_mode(m.config, CHAFA_DITHER_MODE_NONE);
+    cf->chafa_canvas_config_set_canvas_mode(m.config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    cf->chafa_canvas_config_set_symbol_map(m.config, map);
+    cf->chafa_canvas_config_set_preprocessing_enabled(m.config, FALSE);  // keep the palette's own colours
+    cf->chafa_canvas_config_set_dither_mode(m.config, CHAFA_DITHER_MODE_NONE);
     // Flat colours and straight lines need little search for the best symbol;
     // the default effort would cost most of a processor during the animation.
-    chafa_canvas_config_set_work_factor(m.config, 0.2f);
+    cf->chafa_canvas_config_set_work_factor(m.config, 0.2f);
     if (pixels) {
         ChafaPixelMode pm = caps_.pixels == PixelProtocol::Sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_ITERM2;
-        chafa_canvas_config_set_pixel_mode(m.config, pm);
-        chafa_canvas_config_set_cell_geometry(m.config, cell_w > 0 ? cell_w : kDefaultCellW,
+        cf->chafa_canvas_config_set_pixel_mode(m.config, pm);
+        cf->chafa_canvas_config_set_cell_geometry(m.config, cell_w > 0 ? cell_w : kDefaultCellW,
                                               cell_h > 0 ? cell_h : kDefaultCellH);
     }
-    m.canvas = chafa_canvas_new(m.config);
+    m.canvas = cf->chafa_canvas_new(m.config);
     m.placed = p;
     m.cell_w = cell_w;
     m.cell_h = cell_h;
@@ -155,6 +168,7 @@ std::string ChafaDisplay::render(const Framebuffer& fb, int rows, int cols, int 
 // The canvas in symbols, in the palette's own colours only.
 void ChafaDisplay::symbols(const std::uint32_t* lut, const Placement& p) {
     ChafaCanvas* canvas = chafa_->canvas;
+    const ChafaLibrary* cf = chafa_->cf;
     // The palette's colour as the nearest PC colour the terminal can name.
     auto snap = [&](int rgb) {
         const int index = nearest_colour(static_cast<std::uint32_t>(rgb < 0 ? 0 : rgb), lut, 16);
@@ -163,8 +177,8 @@ void ChafaDisplay::symbols(const std::uint32_t* lut, const Placement& p) {
     for (int r = 0; r < p.rows; ++r)
         for (int c = 0; c < p.cols; ++c) {
             gint fg = 0, bg = 0;
-            chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
-            SymbolCell s{chafa_canvas_get_char_at(canvas, c, r), snap(fg), snap(bg)};
+            cf->chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
+            SymbolCell s{cf->chafa_canvas_get_char_at(canvas, c, r), snap(fg), snap(bg)};
             if (s.fg == s.bg) s.ch = U' ';
             if (s.ch == U' ') s.fg = s.bg;
             cells_.put(r, c, s);
@@ -188,7 +202,8 @@ std::string ChafaDisplay::render(const std::uint8_t* px, int w, int h, const std
     if (!m.canvas || !(p == m.placed) || cell_w != m.cell_w || cell_h != m.cell_h || m.pixels != pixels)
         reconfigure(p, cell_w, cell_h, pixels);
     if (!m.canvas) return {};
-    chafa_canvas_draw_all_pixels(m.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), w, h, w * 4);
+    const ChafaLibrary* cf = m.cf;
+    cf->chafa_canvas_draw_all_pixels(m.canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), w, h, w * 4);
     if (!pixels) {
         cells_.start(p);
         symbols(lut, p);
@@ -196,11 +211,15 @@ std::string ChafaDisplay::render(const std::uint8_t* px, int w, int h, const std
         return out.empty() ? out : synced(out);
     }
 
-    GString* g = chafa_canvas_print(m.canvas, m.term);
+    // The fallback description carries every colour and pixel sequence; what is
+    // used of it is fixed by the canvas mode chosen from the terminal's record,
+    // not by chafa's reading of TERM (which knows no tmux or screen entries).
+    if (!m.term) m.term = cf->chafa_term_db_get_fallback_info(cf->chafa_term_db_get_default());
+    GString* g = cf->chafa_canvas_print(m.canvas, m.term);
     out += "\x1b[" + std::to_string(p.top + 1) + ";" + std::to_string(p.left + 1) + "H";
     out.append(g->str, g->len);
     out += "\x1b[0m";
-    g_string_free(g, TRUE);
+    cf->g_string_free(g, TRUE);
     return synced(out);
 }
 

@@ -48,6 +48,7 @@ public:
 
 private:
     struct Chafa;
+    ChafaSymbolMap* symbols();
     void reconfigure(const Placement& p, int cell_w, int cell_h, bool pixels);
     void draw_rgba(const std::uint8_t* indices, int w, int h, const std::uint32_t* palette);
     void symbols(const std::uint32_t* palette, const Placement& p);  // the canvas into cells_

@@ -18,12 +18,12 @@ constexpr const char* kPasteOff = "\x1b[?2004l";
 void Display::setup(int fd, const Capabilities& caps) {
     fd_ = fd;
     caps_ = &caps;
-    cells_ = CellWriter(caps.text_depth(), caps.moves, caps.last_cell, caps.charset.glyphs());
+    cells_ = CellWriter(caps.depth(), caps.forms, caps.cursor_to, caps.last_cell, caps.charset.glyphs());
     start_ = caps.smcup + caps.smkx + kPasteOn + caps.margins_off;
     end_ = caps.sgr0 + caps.cnorm + caps.rmkx + kPasteOff + caps.margins_on;
     if (caps.rmcup.empty()) {
         // No screen of its own: the shell goes on below the program's last row.
-        end_ += caps.moves.to(kRows - 1, 0) + "\r\n";
+        end_ += caps.cursor_to(kRows - 1, 0) + "\r\n";
     }
     end_ += caps.rmcup;
 }
@@ -58,20 +58,61 @@ void Display::wipe() {
     need_clear_ = false;
 }
 
+// The screen cleared for page p to be drawn on it whole: in the colours most
+// of its blanks have, so that those need nothing more, or in colour 0 where
+// the terminal is larger than the page and shows the rest; without background
+// colour erase, in the default colours, the rest painted in colour 0.
+void Display::wipe_for(const Page& p) {
+    buf_ += caps_->sgr0;
+    cells_.colours_reset();
+    const bool larger = rows_ > kRows || cols_ > kCols;
+    if (caps_->forms.bce) {
+        const int a = larger ? 0x00 : cells_.common_blank(p);
+        if (a >= 0) cells_.set_colours(static_cast<std::uint8_t>(a), buf_);
+    }
+    buf_ += caps_->clear;
+    cells_.screen_cleared();
+    need_clear_ = false;
+    if (!larger || caps_->forms.bce) return;
+    auto blanks = [&](int row, int from, int n) {
+        if (n <= 0) return;
+        buf_ += caps_->cursor_to(row, from);
+        if (caps_->forms.rep && n > 4) {
+            buf_ += ' ';
+            buf_ += "\x1b[" + std::to_string(n - 1) + "b";
+        } else {
+            buf_.append(static_cast<std::size_t>(n), ' ');
+        }
+    };
+    cells_.set_colours(0x00, buf_);
+    for (int r = 0; r < rows_; ++r) {
+        // The terminal's last cell only where writing it does not scroll.
+        const int end = r == rows_ - 1 && !caps_->last_cell ? cols_ - 1 : cols_;
+        if (r < kRows)
+            blanks(r, kCols, end - kCols);
+        else
+            blanks(r, 0, end);
+    }
+    cells_.state_unknown();
+}
+
+void Display::size(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+}
+
 void Display::redraw_all() { need_clear_ = true; }
 
 void Display::text(const Page& p, std::bitset<kRows> rows, bool cursor, int row, int col) {
     if (ended_) return;
     if (graphics_ || need_clear_) {
         graphics_ = false;
-        wipe();
+        show_cursor(false);
+        wipe_for(p);
     }
     if (!cursor) show_cursor(false);
-    cells_.update(p, buf_, rows);
-    if (cursor) {
-        cells_.place_cursor(row, col, buf_);
-        show_cursor(true);
-    }
+    cells_.update(p, buf_, rows, cursor ? row : 0, col);
+    if (cursor) show_cursor(true);
 }
 
 void Display::frame(std::string_view bytes) {
@@ -99,7 +140,7 @@ void Display::notice(const std::vector<std::string>& cp866_lines, int rows, int 
     for (int i = 0; i < n && top + i < rows; ++i) {
         const std::string& s = cp866_lines[static_cast<std::size_t>(i)];
         const int len = std::min(static_cast<int>(s.size()), cols);
-        buf_ += caps_->moves.to(top + i, (cols - len) / 2);
+        buf_ += caps_->cursor_to(top + i, (cols - len) / 2);
         buf_ += caps_->charset.from_cp866(std::string_view(s).substr(0, static_cast<std::size_t>(len)));
     }
     buf_ += caps_->sgr0;
@@ -116,9 +157,23 @@ void Display::query(std::string_view bytes) {
     flush();
 }
 
-void Display::last_words(std::string_view cp866) {
+void Display::last_words(const Page& p, std::uint8_t attr, std::string_view cp866) {
+    // Row by row into the scroll-back, each ended in the default colours so
+    // that a line the terminal scrolls in takes no colour. Margins that wrap at
+    // once after the last column stay off meanwhile.
+    buf_ += caps_->margins_off;
+    cells_.colours_reset();
+    if (!caps_->rmcup.empty()) {
+        for (int r = 1; r <= kRows; ++r) {
+            cells_.write_row(p, r, buf_);
+            buf_ += "\x1b[m\r\n";
+            cells_.colours_reset();
+        }
+    }
+    cells_.set_colours(attr, buf_);
     buf_ += caps_->charset.from_cp866(cp866);
-    buf_ += '\n';
+    buf_ += "\x1b[m\r\n";
+    buf_ += caps_->margins_on;
     flush();
 }
 

@@ -29,8 +29,11 @@ public:
     // message may follow.
     void end();
 
+    // The terminal's size in cells.
+    void size(int rows, int cols);
     // Page 0, with the cursor shown at row, col or hidden; only the rows
-    // marked can have changed since the last call.
+    // marked can have changed since the last call. Drawn whole, a terminal
+    // larger than the page shows colour 0 around it.
     void text(const Page& p, std::bitset<kRows> rows, bool cursor, int row, int col);
     // The screen is to be drawn whole next time (new size, after graphics).
     void redraw_all();
@@ -41,8 +44,10 @@ public:
     void notice(const std::vector<std::string>& cp866_lines, int rows, int cols);
     void ring();
     void query(std::string_view bytes);  // a question to the terminal, sent at once
-    // After the end: a line of CP866 text on the normal screen, and its line end.
-    void last_words(std::string_view cp866);
+    // After the end, on the normal screen: the page as it was (where the
+    // program had a screen of its own, which is gone now), then a line of
+    // CP866 text in the colours of attribute attr, and its line end.
+    void last_words(const Page& p, std::uint8_t attr, std::string_view cp866);
 
     // Sends what is buffered; true when everything went out. When it did not,
     // what the terminal shows is not known: the next text or frame is drawn
@@ -57,11 +62,13 @@ public:
 private:
     void show_cursor(bool on);
     void wipe();
+    void wipe_for(const Page& p);
 
     int fd_ = -1;
     const Capabilities* caps_ = nullptr;
     std::string buf_;
-    CellWriter cells_{ColourDepth::None, {}, false};
+    CellWriter cells_{ColourDepth::None, {}, {}, false};
+    int rows_ = kRows, cols_ = kCols;
     std::string start_, end_;
     bool ended_ = false;
     bool need_clear_ = true;

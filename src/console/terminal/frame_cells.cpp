@@ -34,10 +34,9 @@ void FrameCells::put(int row, int col, const SymbolCell& c) {
     }
     if (c.fg != fg_ || c.bg != bg_) {
         // Only the colour that changed, when the other is known.
-        const ColourDepth d = caps_.depth();
         std::string p;
-        if (c.fg != fg_) p = colour(d, c.fg, true);
-        if (c.bg != bg_) p += (p.empty() ? "" : ";") + colour(d, c.bg, false);
+        if (c.fg != fg_) p = parameter(c.fg, true);
+        if (c.bg != bg_) p += (p.empty() ? "" : ";") + parameter(c.bg, false);
         out_ += "\x1b[" + p + 'm';
         fg_ = c.fg;
         bg_ = c.bg;
@@ -45,6 +44,22 @@ void FrameCells::put(int row, int col, const SymbolCell& c) {
     caps_.charset.append(out_, c.ch);
     row_ = row;
     col_ = col + 1;
+}
+
+// Each PC colour's parameter, worked out once for the record's depth: a frame
+// changes colours hundreds of times.
+std::string FrameCells::parameter(int c, bool fg) {
+    const ColourDepth d = caps_.depth();
+    if (c < 0 || c > 15) return colour(d, c, fg);
+    if (!params_ready_ || params_depth_ != d) {
+        for (int i = 0; i < 16; ++i) {
+            params_[0][static_cast<std::size_t>(i)] = colour(d, i, true);
+            params_[1][static_cast<std::size_t>(i)] = colour(d, i, false);
+        }
+        params_depth_ = d;
+        params_ready_ = true;
+    }
+    return params_[fg ? 0 : 1][static_cast<std::size_t>(c)];
 }
 
 std::string FrameCells::take() {

@@ -3,6 +3,7 @@
 // change of both colours, through the text pages' colour encoding.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,16 @@ public:
     void forget() { shown_.clear(); }
 
 private:
+    std::string parameter(int c, bool fg);  // of a colour change to PC colour c
+
     const Capabilities& caps_;
     std::vector<SymbolCell> shown_;  // what the terminal shows of the placed cells
     Placement at_;
     std::string out_;
     int row_ = -1, col_ = -1, fg_ = -1, bg_ = -1;  // the terminal's cursor and colours in this frame
+    std::array<std::array<std::string, 16>, 2> params_;  // text colours, then backgrounds
+    ColourDepth params_depth_ = ColourDepth::None;
+    bool params_ready_ = false;
 };
 
 }  // namespace tb

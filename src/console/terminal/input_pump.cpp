@@ -20,6 +20,10 @@ constexpr double kEscWait = 0.025;
 // A paste arrives in one go; this long without a byte, one whose end never
 // came is over.
 constexpr double kPasteQuiet = 0.3;
+// How long the answer to the attributes query is awaited: a terminal answers
+// at once (through ssh, one round trip later); one that never answers holds
+// the title back this long and is taken as one without sixel graphics.
+constexpr double kAnswerWait = 0.025;
 }  // namespace
 
 void InputPump::take_keys(const Capabilities& caps) {
@@ -29,7 +33,7 @@ void InputPump::take_keys(const Capabilities& caps) {
 
 bool InputPump::ask_sixel(Display& display) {
     display.query("\x1b[c");
-    const double until = now_seconds() + 0.1;
+    const double until = now_seconds() + kAnswerWait;
     bool sixel = false, answered = false;
     while (!answered) {
         double left = until - now_seconds();

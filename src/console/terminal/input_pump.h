@@ -24,8 +24,7 @@ public:
     // The description's key strings and the character set of typed bytes.
     void take_keys(const Capabilities& caps);
     // A device-attributes query: the one sure sign of sixel graphics. Keys
-    // typed meanwhile are kept; a terminal that does not answer costs a tenth
-    // of a second.
+    // typed meanwhile are kept; a terminal that does not answer costs 25 ms.
     bool ask_sixel(Display& display);
 
     // The next key; without wait, none when none came (and a frame of an

@@ -24,8 +24,8 @@ public:
               const Framebuffer& fb)
         : display_(display), session_(session), caps_(caps), screen_(screen), fb_(fb) {}
 
-    // The record is complete: the graphics display, the terminal's size, and
-    // the first picture.
+    // The record is complete: the terminal's size, and the size notice when
+    // the terminal is too small.
     void start();
     // force: now, whatever the frame rate; else only when a frame is due.
     void show(bool force);
@@ -40,6 +40,7 @@ public:
     bool output_lost() const { return display_.lost() && !session_.ended(); }
 
 private:
+    void take_size();
     void show_text();
     void show_notice();
     void show_graphics(bool force);
@@ -59,7 +60,7 @@ private:
     bool small_ = false;
     bool notice_shown_ = false;
 
-    // Graphics.
+    // Graphics: only while a graphics mode is on.
     std::unique_ptr<ChafaDisplay> gfx_;
     bool graphics_shown_ = false;
     std::uint64_t gfx_version_ = ~std::uint64_t{0};

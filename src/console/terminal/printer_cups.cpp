@@ -1,6 +1,9 @@
 #include "console/terminal/printer_cups.h"
 
+// Of the printing library only its declarations: the library itself is loaded
+// by the process that prints (below).
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -45,12 +48,51 @@ bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
+// The printing library's functions the print uses. The library and the thirty
+// libraries it brings (encryption, Kerberos, name service, D-Bus) are loaded
+// in the child process that prints, not in the program: the program never maps
+// them, neither at start-up nor after a report, since the child takes them
+// with it when it ends; and loading them, a few milliseconds, counts against
+// the print's deadline like any other step.
+#define TB_CUPS_CALLS(X)                                                                                     \
+    X(cupsCancelJob2) X(cupsCreateJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDocument)            \
+    X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastError) X(cupsServer)                    \
+    X(cupsSetPasswordCB2) X(cupsStartDocument) X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose)     \
+    X(httpConnect2) X(httpSetTimeout) X(ippAddInteger) X(ippAddString) X(ippAddStrings) X(ippDelete)        \
+    X(ippFindAttribute) X(ippGetBoolean) X(ippGetCount) X(ippGetInteger) X(ippGetStatusCode) X(ippGetString) \
+    X(ippNewRequest) X(ippPort)
+
+struct Cups {
+#define TB_CUPS_MEMBER(f) decltype(&::f) f = nullptr;
+    TB_CUPS_CALLS(TB_CUPS_MEMBER)
+#undef TB_CUPS_MEMBER
+
+    // False when the library cannot be loaded or lacks one of the functions.
+    // It stays loaded until the process ends.
+    bool load(const char* file) {
+        void* lib = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return false;
+        bool all = true;
+#define TB_CUPS_BIND(f)                                                   \
+    f = reinterpret_cast<decltype(&::f)>(::dlsym(lib, #f)); \
+    all = all && f;
+        TB_CUPS_CALLS(TB_CUPS_BIND)
+#undef TB_CUPS_BIND
+        return all;
+    }
+};
+
 bool ipp_ok(ipp_status_t s) { return s <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
 // One connection to the scheduler; on every way out the unfinished job is
 // cancelled (unless the scheduler stopped answering), the destination freed and
 // the connection closed.
 struct Session {
+    explicit Session(const Cups& c) : cups(c) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const Cups& cups;
     http_t* http = nullptr;
     Clock::time_point until;  // no exchange goes on past this
     bool timed_out = false;
@@ -60,22 +102,22 @@ struct Session {
     bool finished = false;
 
     ~Session() {
-        if (http && job > 0 && !finished && !timed_out) cupsCancelJob2(http, dest->name, job, 0);
-        if (dest) cupsFreeDests(1, dest);
-        if (http) httpClose(http);
+        if (http && job > 0 && !finished && !timed_out) cups.cupsCancelJob2(http, dest->name, job, 0);
+        if (dest) cups.cupsFreeDests(1, dest);
+        if (http) cups.httpClose(http);
     }
 
     // The code of a failed exchange: no answer in time, or what the scheduler said.
     int failure(int otherwise) const {
         if (timed_out || Clock::now() >= until) return err::kDeviceTimeout;
-        return cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ? err::kDeviceUnavailable : otherwise;
+        return cups.cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ? err::kDeviceUnavailable : otherwise;
     }
 
     // The response to a request, or null when there was none or it was an error.
     ipp_t* ask(ipp_t* request) {
-        ipp_t* r = cupsDoRequest(http, request, "/");
-        if (r && !ipp_ok(ippGetStatusCode(r))) {
-            ippDelete(r);
+        ipp_t* r = cups.cupsDoRequest(http, request, "/");
+        if (r && !ipp_ok(cups.ippGetStatusCode(r))) {
+            cups.ippDelete(r);
             return nullptr;
         }
         return r;
@@ -83,33 +125,33 @@ struct Session {
 
     bool printer(PrinterStatus& p) {
         static const char* const attrs[] = {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"};
-        ipp_t* req = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-        ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, attrs);
+        ipp_t* req = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        cups.ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+        cups.ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, attrs);
         ipp_t* r = ask(req);
         if (!r) return false;
         p = PrinterStatus{};
-        if (auto* a = ippFindAttribute(r, "printer-state", IPP_TAG_ENUM)) p.state = ippGetInteger(a, 0);
-        if (auto* a = ippFindAttribute(r, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) p.accepting = ippGetBoolean(a, 0);
-        if (auto* a = ippFindAttribute(r, "printer-state-reasons", IPP_TAG_KEYWORD))
-            for (int i = 0; i < ippGetCount(a); ++i)
-                if (const char* s = ippGetString(a, i, nullptr)) p.reasons.emplace_back(s);
-        ippDelete(r);
+        if (auto* a = cups.ippFindAttribute(r, "printer-state", IPP_TAG_ENUM)) p.state = cups.ippGetInteger(a, 0);
+        if (auto* a = cups.ippFindAttribute(r, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) p.accepting = cups.ippGetBoolean(a, 0);
+        if (auto* a = cups.ippFindAttribute(r, "printer-state-reasons", IPP_TAG_KEYWORD))
+            for (int i = 0; i < cups.ippGetCount(a); ++i)
+                if (const char* s = cups.ippGetString(a, i, nullptr)) p.reasons.emplace_back(s);
+        cups.ippDelete(r);
         return true;
     }
 
     // The job's state, 0 when the scheduler gave none.
     int job_state() {
         static const char* const attrs[] = {"job-state"};
-        ipp_t* req = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-        ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-        ippAddInteger(req, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-        ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, attrs);
+        ipp_t* req = cups.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        cups.ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+        cups.ippAddInteger(req, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        cups.ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, attrs);
         ipp_t* r = ask(req);
         if (!r) return 0;
         int st = 0;
-        if (auto* a = ippFindAttribute(r, "job-state", IPP_TAG_ENUM)) st = ippGetInteger(a, 0);
-        ippDelete(r);
+        if (auto* a = cups.ippFindAttribute(r, "job-state", IPP_TAG_ENUM)) st = cups.ippGetInteger(a, 0);
+        cups.ippDelete(r);
         return st;
     }
 };
@@ -175,19 +217,22 @@ namespace {
 // The print itself, in the child process: 0 when the job is printed or on its
 // way at the printer, else the error code. Nothing here may end the process or
 // write to the terminal.
-int print_text(const std::string& text, Clock::time_point start) {
+int print_text(const std::string& text, Clock::time_point start, const char* library) {
+    // No printing library is no printing: the device is unavailable.
+    Cups cups;
+    if (!cups.load(library)) return err::kDeviceUnavailable;
     // A scheduler asking for a password gets none: libcups would otherwise ask
     // on the terminal, across the program's screen.
-    cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
+    cups.cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
                        nullptr);
-    Session s;
+    Session s(cups);
     s.until = start + kDeadline - kAnswerRoom;
     const auto connect_ms = std::chrono::duration_cast<std::chrono::milliseconds>(s.until - Clock::now()).count();
     errno = 0;
-    s.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, static_cast<int>(connect_ms),
+    s.http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1, static_cast<int>(connect_ms),
                           nullptr);
     if (!s.http) return errno == ETIMEDOUT ? err::kDeviceTimeout : err::kDeviceUnavailable;
-    httpSetTimeout(
+    cups.httpSetTimeout(
         s.http, kWaitStep,
         [](http_t*, void* data) -> int {
             auto* session = static_cast<Session*>(data);
@@ -198,13 +243,13 @@ int print_text(const std::string& text, Clock::time_point start) {
         &s);
 
     // The user's default (lpoptions, PRINTER), else the scheduler's.
-    s.dest = cupsGetNamedDest(s.http, nullptr, nullptr);
+    s.dest = cups.cupsGetNamedDest(s.http, nullptr, nullptr);
     if (!s.dest) return s.failure(err::kDeviceUnavailable);
-    if (const char* u = cupsGetOption("printer-uri-supported", s.dest->num_options, s.dest->options)) {
+    if (const char* u = cups.cupsGetOption("printer-uri-supported", s.dest->num_options, s.dest->options)) {
         s.uri = u;
     } else {
         char buf[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, buf, sizeof buf, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+        cups.httpAssembleURIf(HTTP_URI_CODING_ALL, buf, sizeof buf, "ipp", nullptr, "localhost", cups.ippPort(), "/printers/%s",
                          s.dest->name);
         s.uri = buf;
     }
@@ -216,13 +261,13 @@ int print_text(const std::string& text, Clock::time_point start) {
     if (int code = printer_not_ready(ps)) return code;
 
     const std::string title = cp866_to_utf8("ТИМБРАЛ"_cp);
-    s.job = cupsCreateJob(s.http, s.dest->name, title.c_str(), 0, nullptr);
+    s.job = cups.cupsCreateJob(s.http, s.dest->name, title.c_str(), 0, nullptr);
     if (s.job <= 0) return s.failure(err::kDeviceFault);
-    if (cupsStartDocument(s.http, s.dest->name, s.job, title.c_str(), CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE)
+    if (cups.cupsStartDocument(s.http, s.dest->name, s.job, title.c_str(), CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE)
         return s.failure(err::kDeviceFault);
-    if (!text.empty() && cupsWriteRequestData(s.http, text.data(), text.size()) != HTTP_STATUS_CONTINUE)
+    if (!text.empty() && cups.cupsWriteRequestData(s.http, text.data(), text.size()) != HTTP_STATUS_CONTINUE)
         return s.failure(err::kDeviceFault);
-    if (!ipp_ok(cupsFinishDocument(s.http, s.dest->name))) return s.failure(err::kDeviceFault);
+    if (!ipp_ok(cups.cupsFinishDocument(s.http, s.dest->name))) return s.failure(err::kDeviceFault);
 
     // The job is watched while the deadline leaves room to cancel it: a printer
     // that fails at once stops the queue or says why, a held job waits for
@@ -275,7 +320,7 @@ int answer_by(int fd, Clock::time_point deadline) {
 
 // The job goes to the scheduler libcups is set to (CUPS_SERVER, client.conf or
 // the local one), as lp(1) sends it.
-void cups_print_job(const Console& con, const std::vector<std::string>& lines) {
+void cups_print_job(const Console& con, const std::vector<std::string>& lines, const char* library) {
     std::string text;
     for (const std::string& line : lines) {
         text += cp866_to_utf8(line);
@@ -298,7 +343,7 @@ void cups_print_job(const Console& con, const std::vector<std::string>& lines) {
         ::close(fds[0]);
         sig::uninstall();
         ::signal(SIGPIPE, SIG_IGN);
-        int code = print_text(text, start);
+        int code = print_text(text, start, library);
         [[maybe_unused]] ssize_t n = ::write(fds[1], &code, sizeof code);
         ::_exit(0);
     }

@@ -8,12 +8,16 @@
 
 namespace tb {
 
+// The printing library, by the name the dynamic linker finds it under.
+inline constexpr const char* kCupsLibrary = "libcups.so.2";
+
 // Prints one report as one job: every CP866 line as UTF-8 followed by a line
 // feed, as plain text, nothing added. The whole print, from the connection to
 // the last answer of the scheduler, ends within about 5 s, whatever the
 // scheduler sends and whatever signal arrives meanwhile. Raised through
 // con.fail, so that the error carries the program's location:
-//   68  no scheduler or no default destination;
+//   68  no scheduler or no default destination; the printing library (library,
+//       loaded only to print) missing or without the functions it needs;
 //   24  the scheduler does not answer in time; the printer is stopped, paused
 //       or off line (also when it only reports so, as a printer switched off
 //       does); the job is still in the queue, or its device not yet reached,
@@ -22,7 +26,7 @@ namespace tb {
 //   25  any other printer fault, a destination that does not accept jobs, a job
 //       refused, or a job that the scheduler holds, stops or aborts while it
 //       is watched.
-void cups_print_job(const Console& con, const std::vector<std::string>& lines);
+void cups_print_job(const Console& con, const std::vector<std::string>& lines, const char* library = kCupsLibrary);
 
 // A destination as the scheduler describes it.
 struct PrinterStatus {

@@ -108,12 +108,8 @@ void Session::restore() {
 Session::~Session() {
     restore();
     if (started_) {
-        // After a logged failure its message stays on the normal screen.
-        if (!final_.empty()) {
-            std::string line = final_;
-            while (!line.empty() && line.back() == ' ') line.pop_back();
-            display_.last_words(line);
-        }
+        // After a logged failure the screen and its message stay on the normal screen.
+        if (!final_.empty()) display_.last_words(final_screen_, final_attr_, final_);
         unblock();
         sig::uninstall();
         std::set_terminate(previous_terminate);

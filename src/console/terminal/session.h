@@ -8,6 +8,7 @@
 
 #include <termios.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +51,13 @@ public:
     [[noreturn]] void hang_up();
     bool ended() const { return ended_; }
 
-    void final_message(std::string_view s) { final_ = std::string(s); }
+    // The last words after a logged failure, with the screen as it was and
+    // the colours they are written in.
+    void final_message(std::string_view s, const Page& screen, std::uint8_t attr) {
+        final_ = std::string(s);
+        final_screen_ = screen;
+        final_attr_ = attr;
+    }
     void fatal_report(std::string_view s);
 
 private:
@@ -63,6 +70,8 @@ private:
     bool started_ = false;
     bool ended_ = false;
     std::string final_;
+    Page final_screen_{};
+    std::uint8_t final_attr_ = 0x07;
     std::unique_ptr<Speaker> speaker_;
 };
 

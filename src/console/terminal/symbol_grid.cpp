@@ -1,6 +1,6 @@
 #include "console/terminal/symbol_grid.h"
 
-#include <chafa.h>
+#include "console/terminal/chafa_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,8 @@ namespace {
 constexpr int kLowPc[4] = {0, 11, 13, 15};
 }  // namespace
 
-SymbolGrid::SymbolGrid(ChafaSymbolMap* symbols, const Charset& charset) : symbols_(symbols) {
+SymbolGrid::SymbolGrid(std::function<ChafaSymbolMap*()> symbols, const Charset& charset)
+    : symbols_(std::move(symbols)) {
     enum { L = 1, R = 2, U = 4, D = 8 };
     struct Line {
         int sides;
@@ -43,21 +44,24 @@ SymbolGrid::SymbolGrid(ChafaSymbolMap* symbols, const Charset& charset) : symbol
 
 SymbolGrid::~SymbolGrid() {
     for (ChafaCanvas* c : strips_)
-        if (c) chafa_canvas_unref(c);
+        if (c) cf_->chafa_canvas_unref(c);
 }
 
 ChafaCanvas* SymbolGrid::strip(int rows) {
     ChafaCanvas*& c = strips_[static_cast<std::size_t>(rows)];
     if (!c) {
-        ChafaCanvasConfig* cfg = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(cfg, kStrip, rows);
-        chafa_canvas_config_set_canvas_mode(cfg, CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_symbol_map(cfg, symbols_);
-        chafa_canvas_config_set_preprocessing_enabled(cfg, FALSE);
-        chafa_canvas_config_set_dither_mode(cfg, CHAFA_DITHER_MODE_NONE);
-        chafa_canvas_config_set_work_factor(cfg, 0.2f);
-        c = chafa_canvas_new(cfg);
-        chafa_canvas_config_unref(cfg);
+        ChafaSymbolMap* map = symbols_();
+        if (!cf_) cf_ = chafa_library();
+        if (!map || !cf_) return nullptr;
+        ChafaCanvasConfig* cfg = cf_->chafa_canvas_config_new();
+        cf_->chafa_canvas_config_set_geometry(cfg, kStrip, rows);
+        cf_->chafa_canvas_config_set_canvas_mode(cfg, CHAFA_CANVAS_MODE_TRUECOLOR);
+        cf_->chafa_canvas_config_set_symbol_map(cfg, map);
+        cf_->chafa_canvas_config_set_preprocessing_enabled(cfg, FALSE);
+        cf_->chafa_canvas_config_set_dither_mode(cfg, CHAFA_DITHER_MODE_NONE);
+        cf_->chafa_canvas_config_set_work_factor(cfg, 0.2f);
+        c = cf_->chafa_canvas_new(cfg);
+        cf_->chafa_canvas_config_unref(cfg);
     }
     return c;
 }
@@ -88,15 +92,18 @@ int line_colour(const Framebuffer& fb, int r, int c, int* count = nullptr) {
 
 }  // namespace
 
-SymbolCell SymbolGrid::line(const Framebuffer& fb, int r, int c) const {
+SymbolCell SymbolGrid::line(const Framebuffer& fb, int r, int c, int one_colour) const {
     const int w = fb.width(), cw = w / 80, chh = fb.height() / 25;
     const int x0 = c * cw, y0 = r * chh, x1 = x0 + cw - 1, y1 = y0 + chh - 1;
     const std::vector<std::uint8_t>& px = fb.pixels();
     const auto at = [&](int x, int y) {
         return x < 0 || y < 0 || x >= w || y >= fb.height() ? -1 : px[static_cast<std::size_t>(y * w + x)] & 15;
     };
-    int pixels = 0;  // of the line's colour
-    int k = line_colour(fb, r, c, &pixels);
+    // A cell all of one colour is an area, or black with no line of its own
+    // (a line may still pass through it from corner to corner, below).
+    if (one_colour > 0) return {};
+    int pixels = cw * (y1 - y0 + 1);  // of the line's colour (here black: all of them)
+    int k = one_colour == 0 ? 0 : line_colour(fb, r, c, &pixels);
     if (k < 0) return {};
     // A side is crossed where a pixel of the line at the cell's edge has one
     // beside it (or a row or column off) in the neighbouring cell.
@@ -190,7 +197,7 @@ SymbolCell SymbolGrid::line(const Framebuffer& fb, int r, int c) const {
     return ch ? SymbolCell{ch, colour, 0} : SymbolCell{};
 }
 
-// Chafa's symbols again for the cells whose pixels changed.
+// Chafa's symbols again for the cells whose pixels changed, where they show.
 bool SymbolGrid::update(const Framebuffer& fb) {
     const bool low = fb.mode() == Mode::Low;
     const int n = fb.colours(), w = fb.width();
@@ -208,6 +215,7 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         symbol_.assign(25 * 80, SymbolCell{});
         line_.assign(25 * 80, SymbolCell{});
         symbol_px_.assign(px.size(), 0xFF);  // no picture matches
+        symbol_known_.assign(25 * 80, false);
         mode_ = fb.mode();
     }
     auto changed = [&](int r, int c) {
@@ -217,20 +225,19 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         }
         return false;
     };
-    std::vector<bool> dirty(25 * 80);
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) dirty[static_cast<std::size_t>(r * 80 + c)] = changed(r, c);
-    for (int s0 = 0; s0 < 80; s0 += kStrip) {
-        int top = 25, bottom = -1;
-        for (int r = 0; r < 25; ++r)
-            for (int c = s0; c < s0 + kStrip; ++c)
-                if (dirty[static_cast<std::size_t>(r * 80 + c)]) {
-                    top = std::min(top, r);
-                    bottom = r;
-                    break;
-                }
-        if (bottom < 0) continue;
-        const int nrows = bottom - top + 1, x0 = s0 * cw, y0 = top * chh, sw = kStrip * cw, sh = nrows * chh;
+    // The pixel value of a cell all of one value, else -1.
+    auto one_colour = [&](int r, int c) {
+        const std::uint8_t k = px[static_cast<std::size_t>(r * chh * w + c * cw)];
+        for (int y = r * chh; y < (r + 1) * chh; ++y) {
+            const std::uint8_t* row = px.data() + y * w + c * cw;
+            for (int x = 0; x < cw; ++x)
+                if (row[x] != k) return -1;
+        }
+        return static_cast<int>(k);
+    };
+    // Chafa's symbols for nrows cells of pixels from y0 of the strip from column s0.
+    auto chafa_strip = [&](int s0, int y0, int nrows) {
+        const int x0 = s0 * cw, sw = kStrip * cw, sh = nrows * chh;
         rgba_.resize(static_cast<std::size_t>(sw * sh * 4));
         for (int y = 0; y < sh; ++y)
             for (int x = 0; x < sw; ++x) {
@@ -242,20 +249,42 @@ bool SymbolGrid::update(const Framebuffer& fb) {
                 d[3] = 255;
             }
         ChafaCanvas* canvas = strip(nrows);
-        if (!canvas) return false;
-        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), sw, sh, sw * 4);
-        for (int r = 0; r < nrows; ++r)
-            for (int c = 0; c < kStrip; ++c) {
-                gint fg = 0, bg = 0;
-                chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
-                SymbolCell& sym = symbol_[static_cast<std::size_t>((top + r) * 80 + s0 + c)];
-                sym = {chafa_canvas_get_char_at(canvas, c, r), snap(fg), snap(bg)};
-                if (sym.fg == sym.bg) sym.ch = U' ';  // one colour: the symbol's shape does not matter
-                if (sym.ch == U' ') sym.fg = sym.bg;
+        if (canvas) cf_->chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), sw, sh, sw * 4);
+        return canvas;
+    };
+    auto symbol_at = [&](ChafaCanvas* canvas, int r, int c) {
+        gint fg = 0, bg = 0;
+        cf_->chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
+        SymbolCell sym{cf_->chafa_canvas_get_char_at(canvas, c, r), snap(fg), snap(bg)};
+        if (sym.fg == sym.bg) sym.ch = U' ';  // one colour: the symbol's shape does not matter
+        if (sym.ch == U' ') sym.fg = sym.bg;
+        return sym;
+    };
+    std::vector<bool> dirty(25 * 80);
+    std::vector<int> one(25 * 80, -2);  // one_colour of a cell, -2 until asked
+    auto one_colour_of = [&](int r, int c) {
+        int& k = one[static_cast<std::size_t>(r * 80 + c)];
+        if (k == -2) k = one_colour(r, c);
+        return k;
+    };
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r * 80 + c);
+            if (!changed(r, c)) continue;
+            dirty[i] = true;
+            for (int y = r * chh; y < (r + 1) * chh; ++y)
+                std::memcpy(symbol_px_.data() + y * w + c * cw, px.data() + y * w + c * cw, static_cast<std::size_t>(cw));
+            // A cell all of one colour is a blank in that colour: chafa's
+            // choice for such a cell, whatever lies around it, so that it is
+            // not asked (the first frame, black crossed by the grid's lines,
+            // needs none of its search).
+            const int k = one_colour_of(r, c);
+            symbol_known_[i] = k >= 0;
+            if (k >= 0) {
+                const int colour = snap(static_cast<int>(lut[k & 15]));
+                symbol_[i] = SymbolCell{U' ', colour, colour};
             }
-        for (int y = y0; y < y0 + sh; ++y)
-            std::memcpy(symbol_px_.data() + y * w + x0, px.data() + y * w + x0, static_cast<std::size_t>(sw));
-    }
+        }
     // The lines of the changed cells, and of their neighbours, whose sides
     // depend on what lies beside them.
     for (int r = 0; r < 25; ++r)
@@ -264,8 +293,35 @@ bool SymbolGrid::update(const Framebuffer& fb) {
                 return rr >= 0 && rr < 25 && cc >= 0 && cc < 80 && dirty[static_cast<std::size_t>(rr * 80 + cc)];
             };
             if (d(r, c) || d(r - 1, c) || d(r + 1, c) || d(r, c - 1) || d(r, c + 1))
-                line_[static_cast<std::size_t>(r * 80 + c)] = line(fb, r, c);
+                line_[static_cast<std::size_t>(r * 80 + c)] = line(fb, r, c, one_colour_of(r, c) < 0 ? -1 : one_colour_of(r, c) & 15);
         }
+    // Chafa's search only for the cells that show its symbol (not printed
+    // text, not a line) and have none for their pixels yet, strip by strip,
+    // from the first row to the last that holds one of them.
+    auto wanted = [&](int r, int c) {
+        const std::size_t i = static_cast<std::size_t>(r * 80 + c);
+        return !symbol_known_[i] && !line_[i].ch && !fb.text_cell(r + 1, low ? c / 2 + 1 : c + 1).text;
+    };
+    for (int s0 = 0; s0 < 80; s0 += kStrip) {
+        int top = 25, bottom = -1;
+        for (int r = 0; r < 25; ++r)
+            for (int c = s0; c < s0 + kStrip; ++c)
+                if (wanted(r, c)) {
+                    top = std::min(top, r);
+                    bottom = r;
+                    break;
+                }
+        if (bottom < 0) continue;
+        const int nrows = bottom - top + 1;
+        ChafaCanvas* canvas = chafa_strip(s0, top * chh, nrows);
+        if (!canvas) return false;
+        for (int r = 0; r < nrows; ++r)
+            for (int c = 0; c < kStrip; ++c) {
+                const std::size_t i = static_cast<std::size_t>((top + r) * 80 + s0 + c);
+                symbol_[i] = symbol_at(canvas, r, c);
+                symbol_known_[i] = true;
+            }
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "console/graphics.h"
@@ -23,11 +24,15 @@ typedef struct ChafaSymbolMap ChafaSymbolMap;
 
 namespace tb {
 
+struct ChafaLibrary;
+
 class SymbolGrid {
 public:
-    // The symbols chafa may choose from; the map outlives the grid. Lines are
-    // drawn with the box-drawing characters the terminal's set has.
-    SymbolGrid(ChafaSymbolMap* symbols, const Charset& charset);
+    // The symbols chafa may choose from, made when chafa is first asked (a
+    // screen of printed text, lines and cells of one colour needs none); the
+    // map outlives the grid. Lines are drawn with the box-drawing characters
+    // the terminal's set has.
+    SymbolGrid(std::function<ChafaSymbolMap*()> symbols, const Charset& charset);
     ~SymbolGrid();
     SymbolGrid(const SymbolGrid&) = delete;
     SymbolGrid& operator=(const SymbolGrid&) = delete;
@@ -48,15 +53,20 @@ private:
     ChafaCanvas* strip(int rows);
     bool update(const Framebuffer& fb);
     // The line through cell r, c of fb, or a cell with no character when the
-    // cell holds more than lines.
-    SymbolCell line(const Framebuffer& fb, int r, int c) const;
+    // cell holds more than lines. one_colour: the colour index of every pixel
+    // of the cell, -1 when they differ.
+    SymbolCell line(const Framebuffer& fb, int r, int c, int one_colour) const;
 
-    ChafaSymbolMap* symbols_;
+    std::function<ChafaSymbolMap*()> symbols_;
+    const ChafaLibrary* cf_ = nullptr;  // once the first canvas is made
     // Canvases of one strip by 1..25 rows.
     std::vector<ChafaCanvas*> strips_ = std::vector<ChafaCanvas*>(26, nullptr);
     // Chafa's choice for each cell, kept until the cell's pixels change, and
     // the pixels it was made from.
     std::vector<SymbolCell> symbol_;
+    // Whether symbol_ holds chafa's choice for the cell's pixels: it is made
+    // only for a cell that shows it, neither printed text nor a line.
+    std::vector<bool> symbol_known_;
     std::vector<SymbolCell> line_;  // the line glyph of each cell, or none
     std::vector<std::uint8_t> symbol_px_;
     // The line of each set of sides (left 1, right 2, up 4, down 8); 0: none.
@@ -64,6 +74,7 @@ private:
     char32_t forward_ = U'/', back_ = U'\\';  // the diagonal strokes
     Mode mode_ = Mode::Text;
     std::vector<std::uint8_t> rgba_;
+
 };
 
 }  // namespace tb

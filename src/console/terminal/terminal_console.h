@@ -34,7 +34,9 @@ public:
     bool mode_available(Mode m) override { return m != Mode::High || caps_.shows_high_mode(); }
     void print_job(const std::vector<std::string>& lines) override;
     DateTime now() override;
-    void final_message(std::string_view s) override { session_.final_message(s); }
+    void final_message(std::string_view s) override {
+        session_.final_message(s, screen.page(0), static_cast<std::uint8_t>((screen.bg() & 15) << 4 | (screen.fg() & 15)));
+    }
     void fatal_report(std::string_view s) override { session_.fatal_report(s); }
 
 protected:

@@ -1,6 +1,7 @@
 // The cell writer against a real terminal emulator: whatever sequence of pages
-// it is given, the emulator ends up showing the last one, in its colours, and a
-// small change costs few bytes.
+// it is given, the emulator ends up showing the last one, in its colours, with
+// whatever the terminal offers; a change costs what its shortest form costs,
+// and erasures go out only where the terminal has them and they are shorter.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +10,7 @@
 #include "base/cp866.h"
 #include "console/terminal/cell_writer.h"
 #include "console/terminal/palette.h"
+#include "screen_update.h"
 #include "support/pty.h"
 
 namespace {
@@ -19,13 +21,18 @@ using tb::ColourDepth;
 using tb::kCols;
 using tb::kRows;
 using tb::Page;
+using tb::TextForms;
 
-tb::CursorMoves ansi_moves() {
-    return {
-        [](int r, int c) { return "\x1b[" + std::to_string(r + 1) + ';' + std::to_string(c + 1) + 'H'; },
-        [](int c) { return "\x1b[" + std::to_string(c + 1) + 'G'; },
-        [](int n) { return n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + 'C'; },
-    };
+// Everything xterm-256color offers.
+TextForms all_forms() {
+    TextForms f;
+    f.hpa = f.vpa = f.cuf = f.cub = f.cuu = f.cud = f.bs = f.cr = f.cup = true;
+    f.ech = f.el = f.bce = f.rep = f.autowrap = true;
+    return f;
+}
+
+tb::CursorTo ansi_cup() {
+    return [](int r, int c) { return "\x1b[" + std::to_string(r + 1) + ';' + std::to_string(c + 1) + 'H'; };
 }
 
 // What a cell of the page must look like on the emulator at this depth.
@@ -70,81 +77,197 @@ void expect_cell(const tbt::PtyCell& got, Cell want, ColourDepth depth, int row,
     }
 }
 
-// Pages that look like the program's: windows of one colour with text, a few
-// scattered changes between one page and the next.
-Page random_page(std::mt19937& rng, const Page& from, int changes) {
+// Pages that look like the program's: windows of one colour with text, runs
+// of one character (frames, blanks), a few scattered changes between one page
+// and the next.
+// Colours: any of the 256 attributes, or (like a screen of the program) six.
+Page random_page(std::mt19937& rng, const Page& from, int changes, bool few_colours) {
     Page p = from;
-    std::uniform_int_distribution<int> pos(0, kRows * kCols - 1), len(1, 30);
+    std::uniform_int_distribution<int> pos(0, kRows * kCols - 1), len(1, 30), kind(0, 3);
     const std::uint8_t chars[] = {' ', 'A', 0xAE, 0xE0, 0xCD, 0xBA, 0xDB, 0, 0xFF, '7', 0x18};
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof chars) - 1), attr(0, 255);
+    const std::uint8_t six[] = {0x31, 0x75, 0x70, 0x30, 0x4F, 0x0F};
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof chars) - 1), attr(0, 255), some(0, 5);
     for (int k = 0; k < changes; ++k) {
         int at = pos(rng), n = len(rng);
-        auto a = static_cast<std::uint8_t>(attr(rng));
+        auto a = few_colours ? six[some(rng)] : static_cast<std::uint8_t>(attr(rng));
+        const bool run = kind(rng) == 0;
+        const std::uint8_t same = chars[pick(rng)];
         for (int i = at; i < at + n && i < kRows * kCols; ++i)
-            p[static_cast<std::size_t>(i)] = Cell{chars[pick(rng)], a};
+            p[static_cast<std::size_t>(i)] = Cell{run ? same : chars[pick(rng)], a};
     }
     return p;
 }
 
-TEST(CellWriter, EmulatorShowsEveryPageOfARandomRunAtEveryDepth) {
-    const ColourDepth depths[] = {ColourDepth::X256, ColourDepth::Ansi16, ColourDepth::Ansi8, ColourDepth::Direct,
-                                  ColourDepth::None};
-    for (ColourDepth depth : depths) {
-        SCOPED_TRACE("depth " + std::to_string(static_cast<int>(depth)));
+// The emulator's screen as the least of an update takes it.
+tbb::Screen as_screen(const tbt::VtScreen& vt) {
+    tbb::Screen s(vt.rows(), vt.cols());
+    auto pen = [](const tbt::PtyCell& c) {
+        auto colour = [](bool dflt, int index, tbt::Rgb rgb) {
+            return dflt ? -1 : index >= 0 ? index : 256 + (rgb.r << 16) + (rgb.g << 8) + rgb.b;
+        };
+        return tbb::Pen{colour(c.fg_default, c.fg_index, c.fg), colour(c.bg_default, c.bg_index, c.bg), c.bold,
+                        c.reverse};
+    };
+    for (int r = 1; r <= vt.rows(); ++r)
+        for (int c = 1; c <= vt.cols(); ++c) {
+            const tbt::PtyCell cell = vt.cell(r, c);
+            s.at(r, c) = {cell.text == "\u00A0" ? cell.text : std::string(cell.text), pen(cell)};
+        }
+    const auto [row, col] = vt.cursor();
+    s.cursor_row = row;
+    s.cursor_col = col >= vt.cols() ? vt.cols() + 1 : col;
+    s.pen = pen(vt.pen());
+    return s;
+}
+
+TEST(CellWriter, EmulatorShowsEveryPageOfARandomRunAtEveryDepthAndWithEveryForm) {
+    struct Case {
+        const char* name;
+        ColourDepth depth;
+        TextForms forms;
+        bool few_colours = false;  // and each update checked against the least that would do
+    };
+    TextForms no_bce = all_forms();
+    no_bce.bce = false;
+    TextForms bare;  // the absolute move alone
+    bare.cup = true;
+    TextForms own_cup = all_forms();
+    own_cup.cup = false;  // the description's own string
+    const Case cases[] = {
+        {"256 colours, all forms", ColourDepth::X256, all_forms()},
+        {"256 colours, all forms, six colours on the screen", ColourDepth::X256, all_forms(), true},
+        {"16 colours, all forms", ColourDepth::Ansi16, all_forms()},
+        {"8 colours, all forms", ColourDepth::Ansi8, all_forms()},
+        {"direct colour, all forms", ColourDepth::Direct, all_forms()},
+        {"no colours, all forms", ColourDepth::None, all_forms()},
+        {"256 colours, no background colour erase", ColourDepth::X256, no_bce},
+        {"no colours, no background colour erase", ColourDepth::None, no_bce},
+        {"256 colours, nothing but the absolute move", ColourDepth::X256, bare},
+        {"256 colours, the description's own absolute move", ColourDepth::X256, own_cup},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         tbt::VtScreen vt(kRows, kCols);
-        CellWriter w(depth, ansi_moves(), true);
-        std::mt19937 rng(7 + static_cast<unsigned>(depth));
+        CellWriter w(k.depth, k.forms, ansi_cup(), true);
+        std::mt19937 rng(7 + static_cast<unsigned>(k.depth));
         Page page{};
         for (int step = 0; step < 40; ++step) {
-            page = random_page(rng, page, step == 0 ? 200 : 1 + step % 7);
+            page = random_page(rng, page, step == 0 ? 200 : 1 + step % 7, k.few_colours);
             std::string out;
             if (step == 20) {
                 // Something else drew: the writer starts again from nothing.
                 vt.feed("\x1b[0m\x1b[2J");
                 w.screen_unknown();
             }
+            const tbb::Screen before = as_screen(vt);
             w.update(page, out);
             vt.feed(out);
+            if (k.few_colours) {
+                // No update is shorter than the least that would do.
+                EXPECT_GE(out.size(), tbb::update_bytes(before, as_screen(vt))) << "step " << step;
+            }
         }
         for (int r = 1; r <= kRows; ++r)
             for (int c = 1; c <= kCols; ++c)
-                expect_cell(vt.cell(r, c), page[static_cast<std::size_t>((r - 1) * kCols + c - 1)], depth, r, c);
+                expect_cell(vt.cell(r, c), page[static_cast<std::size_t>((r - 1) * kCols + c - 1)], k.depth, r, c);
         if (HasFailure()) return;
     }
 }
 
-TEST(CellWriter, WritesOnlyWhatChangedInTheFewestBytes) {
-    CellWriter w(ColourDepth::X256, ansi_moves(), true);
-    Page p{};
-    for (auto& c : p) c = Cell{' ', 0x1E};
-    std::string out;
-    w.update(p, out);
-    out.clear();
-    w.update(p, out);
-    EXPECT_EQ(out, "") << "an unchanged page writes nothing";
-
+// The bytes of small changes: each the shortest form the terminal offers.
+TEST(CellWriter, EachChangeInItsShortestForm) {
     struct Case {
         const char* what;
-        int row, col;  // 1-based
-        Cell cell;
+        void (*change)(Page&);
         std::string bytes;
+        TextForms forms = all_forms();
     };
-    // The cursor stands after the last cell written; the colours are those of it.
+    auto at = [](Page& p, int row, int col) -> Cell& { return p[static_cast<std::size_t>((row - 1) * kCols + col - 1)]; };
+    static auto put = [at](Page& p, int row, int col, const char* s, std::uint8_t attr) {
+        for (; *s; ++s) at(p, row, col++) = Cell{static_cast<std::uint8_t>(*s), attr};
+    };
+    TextForms no_erase = all_forms();
+    no_erase.el = no_erase.ech = false;
+    TextForms no_bce = all_forms();
+    no_bce.bce = false;
+    TextForms no_rep = all_forms();
+    no_rep.rep = false;
+    // Every case starts from a screen of 'x' in 0x1E with the cursor after
+    // row 10, column 40 (the last cell written) and that colour set.
     const Case cases[] = {
-        {"same colours, far away: one move and the glyph", 10, 40, {'A', 0x1E}, "\x1b[10;40HA"},
-        {"the cell right after the cursor: the glyph alone", 10, 41, {'B', 0x1E}, "B"},
-        {"two cells on: the blank between is written again", 10, 43, {'C', 0x1E}, " C"},
-        {"new text colour only", 10, 44, {'D', 0x1F}, "\x1b[38;5;231mD"},
-        {"a blank in the colours it had: nothing", 10, 50, {0, 0x1E}, ""},
-        {"back on the row", 10, 2, {'E', 0x1F}, "\x1b[2GE"},
+        {"the cell right after the cursor: the glyph alone", [](Page& p) { put(p, 10, 41, "B", 0x1E); }, "B"},
+        {"two cells on: the cell between written again", [](Page& p) { put(p, 10, 42, "C", 0x1E); }, "xC"},
+        {"far along the row: a move to the column", [](Page& p) { put(p, 10, 70, "D", 0x1E); }, "\x1b[70GD"},
+        {"back on the row: a backspace", [](Page& p) { put(p, 10, 40, "E", 0x1E); }, "\bE"},
+        {"the row below, same column: one down", [](Page& p) { put(p, 11, 41, "F", 0x1E); }, "\x1b[BF"},
+        {"the start of the next row: CR LF", [](Page& p) { put(p, 11, 1, "G", 0x1E); }, "\r\nG"},
+        {"row 1, column 1: home", [](Page& p) { put(p, 1, 1, "H", 0x1E); }, "\x1b[HH"},
+        {"another row and column", [](Page& p) { put(p, 20, 5, "I", 0x1E); }, "\x1b[20;5HI"},
+        {"new text colour only", [](Page& p) { put(p, 10, 41, "J", 0x1F); }, "\x1b[38;5;231mJ"},
+        {"a run of one character: the character and REP", [](Page& p) { put(p, 10, 41, "==========", 0x1E); },
+         "=\x1b[9b"},
+        {"without REP the run is written", [](Page& p) { put(p, 10, 41, "=====", 0x1E); }, "=====", no_rep},
+        {"blanks to the end of the row: EL", [](Page& p) { put(p, 10, 41, std::string(40, ' ').c_str(), 0x1E); },
+         "\x1b[K"},
+        {"without erasures: a blank and REP", [](Page& p) { put(p, 10, 41, std::string(40, ' ').c_str(), 0x1E); },
+         " \x1b[39b", no_erase},
+        // Without background colour erase an erasure would leave the default
+        // colours, which no cell of the page has.
+        {"no background colour erase: no erasure", [](Page& p) { put(p, 10, 41, std::string(40, ' ').c_str(), 0x1E); },
+         " \x1b[39b", no_bce},
+        // Blanks in the middle, where the terminal cannot repeat: ECH and a move past them.
+        {"blanks in the middle without REP: ECH",
+         [](Page& p) {
+             put(p, 10, 41, std::string(20, ' ').c_str(), 0x1E);
+             put(p, 10, 61, "K", 0x1E);
+         },
+         "\x1b[20X\x1b[61GK", no_rep},
+        {"a blank tail in another colour: its colour, then EL",
+         [](Page& p) { put(p, 10, 41, std::string(40, ' ').c_str(), 0x4E); }, "\x1b[48;5;124m\x1b[K"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        p[static_cast<std::size_t>((k.row - 1) * kCols + k.col - 1)] = k.cell;
+        CellWriter w(ColourDepth::X256, k.forms, ansi_cup(), true);
+        tbt::VtScreen vt(kRows, kCols);
+        Page p{};
+        for (auto& c : p) c = Cell{'x', 0x1E};
+        std::string out;
+        w.update(p, out);
+        at(p, 10, 40) = Cell{'A', 0x1E};
+        w.update(p, out);
+        vt.feed(out);
+        ASSERT_EQ(vt.cursor(), std::make_pair(10, 41));
+        k.change(p);
         out.clear();
         w.update(p, out);
         EXPECT_EQ(out, k.bytes);
+        vt.feed(out);
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 1; c <= kCols; ++c)
+                expect_cell(vt.cell(r, c), at(p, r, c), ColourDepth::X256, r, c);
     }
+}
+
+TEST(CellWriter, CursorShownWhereAsked) {
+    CellWriter w(ColourDepth::X256, all_forms(), ansi_cup(), true);
+    Page p{};
+    for (auto& c : p) c = Cell{' ', 0x31};
+    std::string out;
+    w.update(p, out, std::bitset<kRows>().set(), 5, 10);
+    tbt::VtScreen vt(kRows, kCols);
+    vt.feed(out);
+    EXPECT_EQ(vt.cursor(), std::make_pair(5, 10));
+    // A letter typed at the cursor: the letter alone, the cursor after it.
+    p[static_cast<std::size_t>(4 * kCols + 9)] = Cell{0xA0, 0x31};
+    out.clear();
+    w.update(p, out, std::bitset<kRows>().set(), 5, 11);
+    EXPECT_EQ(out, "\xD0\xB0");
+    vt.feed(out);
+    EXPECT_EQ(vt.cursor(), std::make_pair(5, 11));
+    // The cursor moved with nothing written: the move alone.
+    out.clear();
+    w.update(p, out, std::bitset<kRows>().set(), 7, 11);
+    EXPECT_EQ(out, "\x1b[7d");
 }
 
 TEST(CellWriter, LastCellIsLeftAloneWhereWritingItWouldScroll) {
@@ -152,11 +275,13 @@ TEST(CellWriter, LastCellIsLeftAloneWhereWritingItWouldScroll) {
     for (auto& c : p) c = Cell{'x', 0x07};
     for (bool safe : {true, false}) {
         SCOPED_TRACE(safe ? "no automatic margins" : "automatic margins");
-        CellWriter w(ColourDepth::Ansi16, ansi_moves(), safe);
+        TextForms forms = all_forms();
+        forms.autowrap = !safe;
+        CellWriter w(ColourDepth::Ansi16, forms, ansi_cup(), safe);
         std::string out;
         w.update(p, out);
         tbt::VtScreen vt(kRows, kCols);
-        vt.feed("\x1b[?7l");  // what the terminal is set to when writing is safe
+        if (safe) vt.feed("\x1b[?7l");  // what the terminal is set to when writing is safe
         vt.feed(out);
         EXPECT_EQ(vt.cell(kRows, kCols).text, safe ? "x" : " ");
         EXPECT_EQ(vt.cell(1, 1).text, "x") << "nothing scrolled";
@@ -164,7 +289,7 @@ TEST(CellWriter, LastCellIsLeftAloneWhereWritingItWouldScroll) {
 }
 
 TEST(CellWriter, UnknownColoursStartFromAReset) {
-    CellWriter w(ColourDepth::Ansi16, ansi_moves(), true);
+    CellWriter w(ColourDepth::Ansi16, all_forms(), ansi_cup(), true);
     Page p{};
     for (auto& c : p) c = Cell{'a', 0x4E};
     std::string out;

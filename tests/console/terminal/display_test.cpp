@@ -74,9 +74,8 @@ TEST(Palette, AnsiOrderDiffersFromPcOrder) {
     }
 }
 
-// One record for the text pages and the graphics: the frames go out in direct
-// colour wherever the terminal takes it, the text pages in the colours of the
-// description alone.
+// One record for the text pages and the graphics: both go out in direct
+// colour wherever the terminal takes it, else in the colours of the description.
 TEST(Capabilities, DecidedFromTheEnvironment) {
     using tb::ColourDepth;
     using tb::PixelProtocol;
@@ -84,7 +83,7 @@ TEST(Capabilities, DecidedFromTheEnvironment) {
         int colours;
         bool direct;
         PixelProtocol pixels;
-        ColourDepth frames, text;
+        ColourDepth depth;
     };
     struct Case {
         const char* name;
@@ -96,33 +95,33 @@ TEST(Capabilities, DecidedFromTheEnvironment) {
     };
     const ColourDepth k256 = ColourDepth::X256, kDirect = ColourDepth::Direct;
     const Case cases[] = {
-        {"xterm-256color", {{"TERM", "xterm-256color"}}, 256, false, false, {256, false, PixelProtocol::None, k256, k256},
+        {"xterm-256color", {{"TERM", "xterm-256color"}}, 256, false, false, {256, false, PixelProtocol::None, k256},
          true},
         {"truecolor by COLORTERM", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, 256, false, false,
-         {256, true, PixelProtocol::None, kDirect, k256}, true},
+         {256, true, PixelProtocol::None, kDirect}, true},
         {"truecolor by the RGB flag", {{"TERM", "xterm-direct"}}, 1 << 24, true, false,
-         {1 << 24, true, PixelProtocol::None, kDirect, kDirect}, true},
-        {"kitty", {{"TERM", "xterm-kitty"}}, 256, false, false, {256, true, PixelProtocol::Kitty, kDirect, k256}, true},
+         {1 << 24, true, PixelProtocol::None, kDirect}, true},
+        {"kitty", {{"TERM", "xterm-kitty"}}, 256, false, false, {256, true, PixelProtocol::Kitty, kDirect}, true},
         {"kitty by its window", {{"TERM", "xterm-256color"}, {"KITTY_WINDOW_ID", "3"}}, 256, false, false,
-         {256, true, PixelProtocol::Kitty, kDirect, k256}, true},
+         {256, true, PixelProtocol::Kitty, kDirect}, true},
         {"kitty's variables inside tmux", {{"TERM", "tmux-256color"}, {"KITTY_WINDOW_ID", "3"}, {"TMUX", "/tmp/t,1,0"}},
-         256, false, false, {256, false, PixelProtocol::None, k256, k256}, true},
+         256, false, false, {256, false, PixelProtocol::None, k256}, true},
         {"iTerm2", {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}}, 256, false, false,
-         {256, true, PixelProtocol::Iterm2, kDirect, k256}, true},
-        {"foot draws sixels", {{"TERM", "foot"}}, 256, false, false, {256, true, PixelProtocol::Sixel, kDirect, k256},
+         {256, true, PixelProtocol::Iterm2, kDirect}, true},
+        {"foot draws sixels", {{"TERM", "foot"}}, 256, false, false, {256, true, PixelProtocol::Sixel, kDirect},
          true},
         {"sixel by the attributes answer", {{"TERM", "xterm-256color"}}, 256, false, true,
-         {256, true, PixelProtocol::Sixel, kDirect, k256}, true},
+         {256, true, PixelProtocol::Sixel, kDirect}, true},
         {"sixel answered by tmux itself", {{"TERM", "tmux-256color"}, {"TMUX", "x"}}, 256, false, true,
-         {256, false, PixelProtocol::Sixel, k256, k256}, true},
+         {256, false, PixelProtocol::Sixel, k256}, true},
         {"mlterm's eight colours", {{"TERM", "mlterm"}}, 8, false, false,
-         {8, true, PixelProtocol::Sixel, kDirect, ColourDepth::Ansi8}, true},
+         {8, true, PixelProtocol::Sixel, kDirect}, true},
         {"linux console", {{"TERM", "linux"}}, 8, false, false,
-         {8, false, PixelProtocol::None, ColourDepth::Ansi8, ColourDepth::Ansi8}, false},
+         {8, false, PixelProtocol::None, ColourDepth::Ansi8}, false},
         {"16 colours", {{"TERM", "rxvt-16color"}}, 16, false, false,
-         {16, false, PixelProtocol::None, ColourDepth::Ansi16, ColourDepth::Ansi16}, true},
+         {16, false, PixelProtocol::None, ColourDepth::Ansi16}, true},
         {"no colours", {{"TERM", "vt100"}}, -1, false, false,
-         {0, false, PixelProtocol::None, ColourDepth::None, ColourDepth::None}, false},
+         {0, false, PixelProtocol::None, ColourDepth::None}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,8 +134,7 @@ TEST(Capabilities, DecidedFromTheEnvironment) {
         EXPECT_EQ(p.colours, c.want.colours);
         EXPECT_EQ(p.direct, c.want.direct);
         EXPECT_EQ(static_cast<int>(p.pixels), static_cast<int>(c.want.pixels));
-        EXPECT_EQ(static_cast<int>(p.depth()), static_cast<int>(c.want.frames));
-        EXPECT_EQ(static_cast<int>(p.text_depth()), static_cast<int>(c.want.text));
+        EXPECT_EQ(static_cast<int>(p.depth()), static_cast<int>(c.want.depth));
         EXPECT_EQ(p.shows_high_mode(), c.high);
     }
 }

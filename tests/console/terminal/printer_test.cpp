@@ -362,6 +362,36 @@ TEST(CupsPrinter, TheWholePrintEndsWithinItsDeadline) {
     }
 }
 
+// The printing library is loaded only to print: one that is missing, or a
+// library that is not it, is no printer, even with a scheduler ready to take
+// the job (which must receive nothing).
+TEST_F(PrivateCups, NoPrintingLibraryIsDeviceUnavailable) {
+    struct Case {
+        const char* name;
+        std::string library;
+    };
+    const Case cases[] = {
+        {"a missing file", tbt::temp_folder("cups-lib") + "/libcups.so.2"},
+        {"a library without its functions", "libz.so.1"},
+    };
+    std::ofstream(dir_ + "/out.txt", std::ios::trunc).close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = 0;
+        try {
+            tb::cups_print_job(con_, {tbt::cp("Отчет")}, c.library.c_str());
+        } catch (const tb::RuntimeError& e) {
+            EXPECT_EQ(e.loc, 4321u);
+            code = e.code;
+        }
+        EXPECT_EQ(code, tb::err::kDeviceUnavailable);
+    }
+    // With the library found the same scheduler prints, and only this report
+    // arrives: the cases failed for the library alone, before any job.
+    EXPECT_EQ(code_of({"found"}), 0);
+    EXPECT_EQ(captured(6), "found\n");
+}
+
 TEST(CupsPrinter, NoSchedulerIsDeviceUnavailable) {
     std::string dir = tbt::temp_folder("cups-none");
     unsetenv("PRINTER");

@@ -269,6 +269,21 @@ TEST_F(ProgramInPty, KeysReachTheMenu) {
     }
 }
 
+// A terminal that never answers the attributes query: after the short wait
+// for the answer the title comes in symbols, and the keys typed before the
+// program was up (one for the title, one for the credits box) are not lost
+// in that wait.
+TEST_F(ProgramInPty, ATerminalThatNeverAnswersReachesTheMenu) {
+    PtyProgram::Options o;
+    o.cwd = folder_;
+    o.answer_queries = false;
+    PtyProgram p(o);
+    p.write("  ");
+    EXPECT_TRUE(p.wait_for(menu_shown, 5000)) << p.screen_text();
+    EXPECT_NE(p.output().find("\x1b[c"), std::string::npos) << "the query was not asked";
+    EXPECT_EQ(p.output().find("\x1bP"), std::string::npos) << "a sixel image without an answer that names sixel";
+}
+
 // Moving the highlight changes two item rows and the description band: only
 // those cells go to the terminal, not the screen again.
 TEST_F(ProgramInPty, OnlyChangedCellsAreWritten) {

@@ -3,6 +3,8 @@
 // grid and the closing flourish stay lines on a terminal without pixels.
 #include <gtest/gtest.h>
 
+#include <chafa.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -145,6 +147,71 @@ TEST(SymbolLines, TheFlourishIsOneLine) {
 
 // On a terminal smaller than 80x25 the grid leaves out rows and columns,
 // first those without letters: the title's texts stay whole where they fit.
+// A cell all of one colour is drawn as a blank in that colour without asking
+// chafa, because that is what chafa chooses for it (with the settings the grid
+// gives it, whatever the colour): both halves are checked, for every colour of
+// both modes.
+TEST(SymbolGrid, ACellOfOneColourIsABlankInThatColourAsChafaChoosesIt) {
+    if (!tbt::PtyProgram::has_screen()) GTEST_SKIP() << "built without libvterm";
+    ChafaSymbolMap* map = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                                                  CHAFA_SYMBOL_TAG_SPACE));
+    for (tb::Mode m : {tb::Mode::High, tb::Mode::Low}) {
+        SCOPED_TRACE(m == tb::Mode::High ? "640x350" : "320x200");
+        tb::HeadlessConsole con;
+        tb::Framebuffer& fb = con.fb();
+        fb.set_mode(m);
+        const int cw = fb.width() / 80, ch = fb.height() / 25;
+        // Colour k fills the cells of row 2 + k from column 3 to 6; a
+        // diagonal stroke through column 10 of each such row keeps chafa busy
+        // in the same strips.
+        for (int k = 0; k < fb.colours(); ++k) {
+            const int y0 = (2 + k) * ch;
+            for (int y = y0; y < y0 + ch; ++y)
+                fb.line(static_cast<float>(2 * cw), static_cast<float>(y), static_cast<float>(6 * cw - 1), static_cast<float>(y), k);
+            fb.line(static_cast<float>(9 * cw), static_cast<float>(y0), static_cast<float>(10 * cw - 1), static_cast<float>(y0 + ch / 2),
+                    (k + 1) % fb.colours());
+        }
+        const tb::Capabilities caps = symbols_caps();
+        tb::ChafaDisplay d(caps);
+        tbt::VtScreen s(25, 80);
+        s.feed(d.render(fb, 25, 80, 0, 0));
+
+        ChafaCanvasConfig* cfg = chafa_canvas_config_new();
+        chafa_canvas_config_set_geometry(cfg, 1, 1);
+        chafa_canvas_config_set_canvas_mode(cfg, CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa_canvas_config_set_symbol_map(cfg, map);
+        chafa_canvas_config_set_preprocessing_enabled(cfg, FALSE);
+        chafa_canvas_config_set_dither_mode(cfg, CHAFA_DITHER_MODE_NONE);
+        chafa_canvas_config_set_work_factor(cfg, 0.2f);
+        ChafaCanvas* canvas = chafa_canvas_new(cfg);
+        chafa_canvas_config_unref(cfg);
+        ASSERT_NE(canvas, nullptr);
+        for (int k = 0; k < fb.colours(); ++k) {
+            SCOPED_TRACE("colour " + std::to_string(k));
+            const std::uint32_t rgb = fb.rgb(k);
+            for (int c = 3; c <= 6; ++c) {
+                const tbt::PtyCell cell = s.cell(3 + k, c);
+                EXPECT_EQ(cell.ch, U' ');
+                const tbt::Rgb want{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                    static_cast<std::uint8_t>(rgb)};
+                EXPECT_EQ(tbt::nearest_pc_colour(cell.bg), tbt::nearest_pc_colour(want)) << "column " << c;
+            }
+            std::vector<std::uint8_t> rgba;
+            for (int i = 0; i < cw * ch; ++i)
+                rgba.insert(rgba.end(), {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                         static_cast<std::uint8_t>(rgb), 255});
+            chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), cw, ch, cw * 4);
+            gint fg = 0, bg = 0;
+            chafa_canvas_get_colors_at(canvas, 0, 0, &fg, &bg);
+            EXPECT_EQ(chafa_canvas_get_char_at(canvas, 0, 0), U' ') << "chafa's choice is not a blank";
+            EXPECT_EQ(static_cast<std::uint32_t>(bg), rgb) << "chafa's blank is not in the cell's colour";
+        }
+        chafa_canvas_unref(canvas);
+    }
+    chafa_symbol_map_unref(map);
+}
+
 TEST(SymbolGrid, ASmallerTerminalKeepsTheRowsAndColumnsOfLetters) {
     struct Keep {
         const char* name;
