@@ -39,7 +39,7 @@ struct CellWriter::Move {
 
 CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo cursor_to, bool last_cell,
                        const std::array<std::string, 256>& glyphs)
-    : depth_(depth), forms_(forms), cursor_to_(std::move(cursor_to)), last_cell_(last_cell), glyph_(glyphs) {
+    : depth_(depth), forms_(forms), offered_(forms), cursor_to_(std::move(cursor_to)), last_cell_(last_cell), glyph_(glyphs) {
     for (int a = 0; a < 256; ++a) {
         // The text screen has 16 text colours and 8 backgrounds: the top bit
         // of the background is not shown.
@@ -106,6 +106,12 @@ void CellWriter::screen_unknown() {
 void CellWriter::state_unknown() {
     row_ = col_ = -1;
     pen_ = -1;
+}
+
+void CellWriter::terminal_width(int cols) {
+    const bool wide = cols > kCols;
+    forms_.autowrap = offered_.autowrap && !wide;
+    forms_.el = offered_.el && !wide;
 }
 
 void CellWriter::colours_reset() { pen_ = default_look_; }

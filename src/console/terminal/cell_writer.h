@@ -48,6 +48,11 @@ public:
     void state_unknown();
     // The terminal was just sent a reset of its attributes (SGR 0).
     void colours_reset();
+    // The terminal is cols wide. Wider than the page, a character after its
+    // last column stays on the row and an erasure of the rest of the row
+    // would reach the cells beside the page: neither is used then.
+    void terminal_width(int cols);
+
     // The screen was just cleared in the current colours: every cell shows a
     // blank as an erasure in them leaves it, and the cursor is at the top left.
     void screen_cleared();
@@ -85,7 +90,7 @@ private:
     void row(const Page& want, int r, int next_row, int next_col, int next_look, std::string& out);
 
     ColourDepth depth_;
-    TextForms forms_;
+    TextForms forms_, offered_;  // what is used, of what the terminal offers
     CursorTo cursor_to_;
     bool last_cell_;
     std::array<std::string, 256> glyph_{};  // each CP866 byte as the terminal is sent it

@@ -374,7 +374,21 @@ TEST(Display, APageThatDidNotGetThroughIsDrawnWholeNextTime) {
     d.text(b, none, false, 1, 1);
     EXPECT_TRUE(d.flush());
     const std::string sent = drain();
-    EXPECT_GE(std::count(sent.begin(), sent.end(), 'b'), tb::kRows * tb::kCols - 1) << "the page was not drawn whole";
+    // Whatever the terminal showed after the lost write (here half of it, or
+    // none), the bytes sent now make it show the whole page.
+    for (const char* before : {"", "\x1b[13;1H\x1b[J"}) {
+        SCOPED_TRACE(*before ? "the lower half lost" : "all of it lost");
+        tbt::VtScreen vt(tb::kRows, tb::kCols);
+        vt.feed("\x1b[?7l");
+        for (int r = 1; r <= tb::kRows; ++r) vt.feed("\x1b[" + std::to_string(r) + "H" + std::string(tb::kCols, 'a'));
+        vt.feed("\x1b[?7h");
+        vt.feed(before);
+        vt.feed(sent);
+        int shown = 0;
+        for (int r = 1; r <= tb::kRows; ++r)
+            for (int c = 1; c <= tb::kCols; ++c) shown += vt.cell(r, c).text == "b";
+        EXPECT_GE(shown, tb::kRows * tb::kCols - 1) << "the page was not drawn whole";
+    }
     EXPECT_TRUE(d.take_lost());
     EXPECT_FALSE(d.lost());
     ::close(fds[0]);
