@@ -74,6 +74,42 @@ TEST(Palette, AnsiOrderDiffersFromPcOrder) {
     }
 }
 
+// The forms of writing text are those the description gives, in the form the
+// writer sends: a terminal without one never gets it.
+TEST(Capabilities, TextFormsAreTheDescriptionsOwn) {
+    struct Case {
+        const char* term;
+        bool hpa, vpa, ech, el, bce, rep;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true, true, true, true},
+        {"vt100", false, false, false, true, false, false},  // its erasure asks for padding, left out
+        {"vt220", false, false, true, true, false, false},
+        {"linux", true, true, true, true, true, false},
+        {"tmux-256color", true, true, false, true, false, false},
+    };
+    const char* was = ::getenv("TERM");
+    const std::string saved = was ? was : "";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.term);
+        ::setenv("TERM", k.term, 1);
+        std::string why;
+        const auto caps = tb::read_description(STDOUT_FILENO, tb::Charset::utf8(), ::getenv, why);
+        ASSERT_TRUE(caps) << why;
+        const tb::TextForms& f = caps->forms;
+        EXPECT_EQ(f.hpa, k.hpa);
+        EXPECT_EQ(f.vpa, k.vpa);
+        EXPECT_EQ(f.ech, k.ech);
+        EXPECT_EQ(f.el, k.el);
+        EXPECT_EQ(f.bce, k.bce);
+        EXPECT_EQ(f.rep, k.rep);
+        // All of these move the cursor the ANSI way and wrap after the last column.
+        EXPECT_TRUE(f.cup && f.cuf && f.cub && f.cuu && f.cud && f.bs && f.cr && f.autowrap);
+    }
+    if (was) ::setenv("TERM", saved.c_str(), 1);
+    else ::unsetenv("TERM");
+}
+
 // One record for the text pages and the graphics: both go out in direct
 // colour wherever the terminal takes it, else in the colours of the description.
 TEST(Capabilities, DecidedFromTheEnvironment) {
