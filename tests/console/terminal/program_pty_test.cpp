@@ -616,24 +616,42 @@ TEST_F(ProgramInPty, SmallTerminalShowsANoticeAndLosesNothing) {
     EXPECT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 12; }));
 }
 
+// A larger terminal shows the page at the top left and colour 0 in every cell
+// beside and below it: cleared in colour 0 where the terminal erases in the
+// current background (xterm), painted with blanks where it does not (tmux's
+// description).
 TEST_F(ProgramInPty, LargerTerminalShowsThePageTopLeft) {
-    auto p = start(30, 100);
-    ASSERT_TRUE(reach_menu(*p));
-    p->settle();
-    EXPECT_EQ(p->cell(11, 20).text, "Р");
-    for (int r = 1; r <= 30; ++r)
-        for (int c = 1; c <= 100; ++c) {
-            if (r <= 25 && c <= 80) continue;
-            tbt::PtyCell cell = p->cell(r, c);
-            ASSERT_EQ(cell.text, " ") << "row " << r << " col " << c;
-            ASSERT_EQ(tbt::nearest_pc_colour(cell.bg), 0) << "row " << r << " col " << c;
-        }
-    // Growing further redraws the page whole at the same place.
-    p->resize(40, 120);
-    ASSERT_TRUE(p->wait_for(menu_shown));
-    p->settle();
-    EXPECT_EQ(p->cell(11, 20).text, "Р");
-    EXPECT_EQ(p->cell(35, 100).text, " ");
+    for (const char* term : {"xterm-256color", "tmux-256color"}) {
+        SCOPED_TRACE(term);
+        auto p = start(30, 100, term);
+        ASSERT_TRUE(reach_menu(*p));
+        p->settle();
+        EXPECT_EQ(p->cell(11, 20).text, "Р");
+        for (int r = 1; r <= 30; ++r)
+            for (int c = 1; c <= 100; ++c) {
+                if (r <= 25 && c <= 80) continue;
+                tbt::PtyCell cell = p->cell(r, c);
+                ASSERT_EQ(cell.text, " ") << "row " << r << " col " << c;
+                ASSERT_FALSE(cell.bg_default) << "row " << r << " col " << c;
+                ASSERT_EQ(tbt::nearest_pc_colour(cell.bg), 0) << "row " << r << " col " << c;
+            }
+        // A key's changes stay inside the page.
+        p->write(tbt::xterm_key("kcud1") + tbt::xterm_key("kcud1") + tbt::xterm_key("kcud1"));
+        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 14; }));
+        p->settle();
+        for (int r = 1; r <= 25; ++r)
+            for (int c = 81; c <= 100; ++c) ASSERT_EQ(tbt::nearest_pc_colour(p->cell(r, c).bg), 0) << r << "," << c;
+        // Growing further redraws the page whole at the same place.
+        p->resize(40, 120);
+        ASSERT_TRUE(p->wait_for(menu_shown));
+        p->settle();
+        EXPECT_EQ(p->cell(11, 20).text, "Р");
+        EXPECT_EQ(p->cell(35, 100).text, " ");
+        EXPECT_EQ(tbt::nearest_pc_colour(p->cell(35, 100).bg), 0);
+        EXPECT_EQ(tbt::nearest_pc_colour(p->cell(22, 110).bg), 0);
+        p->write("\x1b");
+        ASSERT_TRUE(wait_end(*p).has_value());
+    }
 }
 
 // Text in one character set as another: the bytes a terminal of the locale's
