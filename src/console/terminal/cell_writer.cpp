@@ -269,6 +269,10 @@ enum Step : std::uint8_t { kEntry, kWrite, kJump, kEraseLine, kEraseChars };
 // stands at (all cells before it right), the pen, and what the last erasure
 // left from the cursor on. The way chosen ends where the next work (the first
 // cell to change on the next row, or the cursor's place) is cheapest to reach.
+// The search is bounded, since it runs for every key: only the states reached
+// are visited, a repeat stops only where the run or a stretch of wrong cells
+// ends, an erasure starts only at a blank the cursor comes to and covers a
+// few wrong blanks, and nothing is followed far past the row's last change.
 void CellWriter::row(const Page& want, int r, int next_row, int next_col, int next_look, std::string& out) {
     constexpr int N = kCols;
     const Cell* w = &want[static_cast<std::size_t>(r * N)];
@@ -305,6 +309,15 @@ void CellWriter::row(const Page& want, int r, int next_row, int next_col, int ne
     int lp[N];
     for (int c = lo; c < N; ++c) lp[c] = local(look[c]);
 
+    // Where the run of one character from each column ends (past its last cell).
+    int run_end[N];
+    run_end[N - 1] = fixed[N - 1] ? N - 1 : N;
+    for (int c = N - 2; c >= 0; --c) run_end[c] = fixed[c + 1] || t[c + 1] != t[c] ? c + 1 : run_end[c + 1];
+    // The first cell from each column on that ends a stretch of wrong cells
+    // as the row stands (N: none).
+    int stretch_end[N + 1];
+    stretch_end[N] = N;
+    for (int c = N - 1; c >= 0; --c) stretch_end[c] = !right[c] && (c + 1 == N || right[c + 1]) ? c : stretch_end[c + 1];
     // First cell from each column on that is wrong as the row stands.
     int wrong_from[N + 1];
     wrong_from[N] = N;
@@ -315,7 +328,7 @@ void CellWriter::row(const Page& want, int r, int next_row, int next_col, int ne
     struct Overlay {
         int look = -1, end = 0;  // end N: the rest of the row (EL); look -1: none
     };
-    Overlay ovs[16];
+    Overlay ovs[8];
     int no = 1;
     int next_blank[N + 1];
     next_blank[N] = N;
@@ -323,7 +336,7 @@ void CellWriter::row(const Page& want, int r, int next_row, int next_col, int ne
     auto overlay = [&](int l, int end) {
         for (int i = 1; i < no; ++i)
             if (ovs[i].look == l && ovs[i].end == end) return i;
-        if (no == 16) return -1;
+        if (no == 8) return -1;
         ovs[no] = {l, end};
         return no++;
     };
@@ -337,30 +350,45 @@ void CellWriter::row(const Page& want, int r, int next_row, int next_col, int ne
         return wrong_from[std::min(c, N)];
     };
 
+    // For a look of blanks, how many wrong blanks of it stand before each
+    // column; worked out for the first few looks asked for.
+    int wb_look[4] = {-1, -1, -1, -1}, wb_count[5][N + 1];
+    auto wrong_blanks = [&](int l) -> const int* {
+        int slot = 0;
+        while (slot < 4 && wb_look[slot] != l && wb_look[slot] >= 0) ++slot;
+        if (slot < 4 && wb_look[slot] == l) return wb_count[slot];
+        if (slot < 4) wb_look[slot] = l;
+        int* n = wb_count[slot];
+        n[0] = 0;
+        for (int c = 0; c < N; ++c) n[c + 1] = n[c] + (!right[c] && blank[c] == l);
+        return n;
+    };
+    // Whether cell c is wrong under overlay o.
+    auto wrong_at = [&](int c, int o) {
+        if (o == 0 || c >= ovs[o].end) return !right[c];
+        return blank[c] != ovs[o].look;
+    };
+
     // The tables: cost, the state it came from, how, and a count.
-    const int no_max = 16;
+    const int no_max = 8;
     const std::size_t states = static_cast<std::size_t>((N + 1) * np * no_max);
-    if (cost_.size() < states) {
-        cost_.resize(states);
-        stamp_.resize(states, 0);
-        from_.resize(states);
-        op_.resize(states);
-        param_.resize(states);
-    }
+    if (st_.size() < states) st_.resize(states);
     if (++gen_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
+        for (State& e : st_) e.stamp = 0;
         gen_ = 1;
     }
     auto index = [&](int i, int p, int o) { return static_cast<std::size_t>((i * np + p) * no_max + o); };
+    // The states reached at each column, in the order first reached.
+    for (int i = lo; i <= N; ++i) live_[static_cast<std::size_t>(i)].clear();
     auto relax = [&](int i, int p, int o, std::uint32_t c, std::int32_t from, Step op, int param) {
         if (o < 0) return;
+        // Past what an erasure covered the row is as it stands: one state for all.
+        if (o > 0 && i >= ovs[o].end) o = 0;
         const std::size_t k = index(i, p, o);
-        if (stamp_[k] == gen_ && cost_[k] <= c) return;
-        stamp_[k] = gen_;
-        cost_[k] = c;
-        from_[k] = from;
-        op_[k] = op;
-        param_[k] = static_cast<std::uint8_t>(param);
+        State& e = st_[k];
+        if (e.stamp == gen_ && e.cost <= c) return;
+        if (e.stamp != gen_) live_[static_cast<std::size_t>(i)].push_back(static_cast<std::uint32_t>(k));
+        e = {c, gen_, from, op, static_cast<std::uint8_t>(param)};
     };
     // Pen changes between the search's pens.
     int pc[N + 1][N + 1];
@@ -376,8 +404,20 @@ void CellWriter::row(const Page& want, int r, int next_row, int next_col, int ne
         if (!forms_.rep) return;
         // A repeat that leaves the cursor on the last column is not used: some
         // terminals (libvterm) take the cursor as past it then, waiting to wrap.
-        for (int m = 1; i + m < N && m < 256 && t[i + m] == t[i] && !fixed[i + m]; ++m)
-            if (i + 1 + m != N - 1) relax(i + 1 + m, q, o, wc + static_cast<std::uint32_t>(csi1(m)), from, kWrite, m);
+        // It ends where the run of the character ends, or where a stretch of
+        // cells that are wrong under overlay o ends inside it: stopping
+        // anywhere else saves nothing a move from there would not cost again.
+        const int end = std::min(run_end[i], i + 256);
+        auto stop = [&](int at) {  // at: the last cell the repeat covers
+            if (at + 1 != N - 1) relax(at + 1, q, o, wc + static_cast<std::uint32_t>(csi1(at - i)), from, kWrite, at - i);
+        };
+        if (o == 0) {
+            for (int at = stretch_end[i + 1]; at < end - 1; at = stretch_end[at + 1]) stop(at);
+        } else {
+            for (int at = i + 1; at < end - 1; ++at)
+                if (wrong_at(at, o) && !wrong_at(at + 1, o)) stop(at);
+        }
+        if (end - 1 > i) stop(end - 1);
     };
 
     for (int j = lo; j <= first; ++j) relax(j, entry_pen, 0, static_cast<std::uint32_t>(move(row_, col_, r, j).cost), -1, kEntry, 0);
@@ -386,56 +426,80 @@ void CellWriter::row(const Page& want, int r, int next_row, int next_col, int ne
 
     std::size_t best = 0;
     std::uint32_t best_total = kNever;
+    // What the next work costs from each place and pen, worked out once.
+    int next_move[N + 1], next_pen[N + 1], jump0[N + 1];
+    std::fill(jump0, jump0 + N + 1, -1);
+    std::fill(next_move, next_move + N + 1, -1);
+    std::fill(next_pen, next_pen + np, -1);
     for (int i = lo; i <= N; ++i) {
-        for (int o = 0; o < no; ++o) {
-            for (int p = 0; p < np; ++p) {
-                const std::size_t k = index(i, p, o);
-                if (stamp_[k] != gen_) continue;
-                const std::uint32_t c = cost_[k];
-                const int nw = wrong(i, o);
-                if (nw == N) {
-                    // Done here: what the next work then costs decides.
-                    std::uint32_t total = c;
-                    if (next_row >= 0) total += static_cast<std::uint32_t>(move(r, i, next_row, next_col).cost);
-                    if (next_look >= 0 && pens[p] >= 0) total += static_cast<std::uint32_t>(pen_cost(pens[p], next_look));
-                    if (total < best_total) {
-                        best_total = total;
-                        best = k;
-                    }
+        std::vector<std::uint32_t>& here = live_[static_cast<std::size_t>(i)];
+        for (std::size_t n = 0; n < here.size(); ++n) {
+            const std::size_t k = here[n];
+            const int p = static_cast<int>((k / static_cast<std::size_t>(no_max)) % static_cast<std::size_t>(np));
+            const int o = static_cast<int>(k % static_cast<std::size_t>(no_max));
+            const std::uint32_t c = st_[k].cost;
+            const int nw = wrong(i, o);
+            if (nw == N) {
+                // Done here: what the next work then costs decides.
+                std::uint32_t total = c;
+                if (next_row >= 0) {
+                    if (next_move[i] < 0) next_move[i] = move(r, i, next_row, next_col).cost;
+                    total += static_cast<std::uint32_t>(next_move[i]);
                 }
-                if (i == N) continue;
-                const auto from = static_cast<std::int32_t>(k);
-                write(i, p, o, c, from);
-                if (nw > i && nw < N) {
-                    const Move m = along(i, nw);
-                    if (m.cost < static_cast<int>(kNever)) relax(nw, p, o, c + static_cast<std::uint32_t>(m.cost), from, kJump, 0);
+                if (next_look >= 0 && pens[p] >= 0) {
+                    if (next_pen[p] < 0) next_pen[p] = pen_cost(pens[p], next_look);
+                    total += static_cast<std::uint32_t>(next_pen[p]);
                 }
-                if (o != 0 || !erasing || next_blank[i] == N || i > last) continue;
-                const int b0 = next_blank[i], l = blank[b0];
-                // The pens that erase to that look: the one the terminal has, or
-                // the look's own; neither bold nor reverse, which some terminals
-                // give the erased cells and others do not.
-                int qs[2] = {lp[b0], -1};
-                if (pens[p] >= 0 && erased_[static_cast<std::size_t>(pens[p])] == l && p != lp[b0] &&
-                    !looks_[static_cast<std::size_t>(pens[p])].bold && !looks_[static_cast<std::size_t>(pens[p])].reverse)
-                    qs[1] = p;
-                for (int q : qs) {
-                    if (q < 0) continue;
-                    const std::uint32_t base = c + static_cast<std::uint32_t>(pc[p][q]);
-                    if (forms_.el) relax(i, q, overlay(l, N), base + 3, from, kEraseLine, 0);
-                    if (!forms_.ech) continue;
-                    // The run of those blanks from b0, its last wrong cell, and the next run of them.
-                    int e = b0, last_wrong = -1;
-                    for (; e < N && blank[e] == l; ++e)
-                        if (!right[e]) last_wrong = e;
-                    int e2 = e;
-                    while (e2 < N && blank[e2] != l) ++e2;
-                    if (e2 < N)
-                        while (e2 < N && blank[e2] == l) ++e2;
-                    for (int end : {last_wrong + 1, e, e2}) {
-                        if (end <= i || (end == N && forms_.el) || (end == e2 && e2 == e)) continue;
-                        relax(i, q, overlay(l, end), base + static_cast<std::uint32_t>(csi1(end - i)), from, kEraseChars, 0);
-                    }
+                if (total < best_total) {
+                    best_total = total;
+                    best = k;
+                }
+                // Nothing is left to do: cells written on from here only
+                // bring the cursor nearer the next work, which counts
+                // close by, or onto the next row through the last column.
+                if (i > last + 3 && i < N - 3) continue;
+            }
+            if (i == N) continue;
+            const auto from = static_cast<std::int32_t>(k);
+            write(i, p, o, c, from);
+            if (nw > i && nw < N) {
+                if (o == 0 && jump0[i] < 0) jump0[i] = along(i, nw).cost;
+                const Move m = o == 0 ? Move{Move::None, Move::None, 0, 0, jump0[i]} : along(i, nw);
+                if (m.cost < static_cast<int>(kNever)) relax(nw, p, o, c + static_cast<std::uint32_t>(m.cost), from, kJump, 0);
+            }
+            // An erasure starts at a blank the cursor comes to: the first of
+            // its run, or the first wrong one after cells already right.
+            if (o != 0 || !erasing || blank[i] < 0 || i > last) continue;
+            if (i > 0 && blank[i - 1] == blank[i] && !right[i - 1]) continue;
+            const int b0 = i, l = blank[b0];
+            // The pens that erase to that look: the one the terminal has, or
+            // the look's own; neither bold nor reverse, which some terminals
+            // give the erased cells and others do not.
+            int qs[2] = {lp[b0], -1};
+            if (pens[p] >= 0 && erased_[static_cast<std::size_t>(pens[p])] == l && p != lp[b0] &&
+                !looks_[static_cast<std::size_t>(pens[p])].bold && !looks_[static_cast<std::size_t>(pens[p])].reverse)
+                qs[1] = p;
+            // An erasure costs three bytes or more, and a move past what it
+            // erased as much again: it is tried only over a few wrong blanks.
+            const int* wb = wrong_blanks(l);
+            auto erases = [&](int end) { return wb[end] - wb[i]; };
+            for (int q : qs) {
+                if (q < 0) continue;
+                const std::uint32_t base = c + static_cast<std::uint32_t>(pc[p][q]);
+                if (forms_.el && erases(N) >= 3) relax(i, q, overlay(l, N), base + 3, from, kEraseLine, 0);
+                if (!forms_.ech) continue;
+                // The run of those blanks from b0, its last wrong cell, and the next run of them.
+                int e = b0, last_wrong = -1;
+                for (; e < N && blank[e] == l; ++e)
+                    if (!right[e]) last_wrong = e;
+                int e2 = e;
+                while (e2 < N && blank[e2] != l) ++e2;
+                if (e2 < N)
+                    while (e2 < N && blank[e2] == l) ++e2;
+                for (int end : {last_wrong + 1, e, e2}) {
+                    if (end <= i || (end == N && forms_.el) || (end == e2 && e2 == e)) continue;
+                    if (end - i < 5 || erases(end) < 4) continue;
+                    relax(i, q, overlay(l, end), base + static_cast<std::uint32_t>(csi1(end - i)), from, kEraseChars, 0);
                 }
             }
         }
@@ -444,7 +508,7 @@ void CellWriter::row(const Page& want, int r, int next_row, int next_col, int ne
     // The way back from the best end, then out in order.
     std::size_t path[3 * N + 8];
     int steps = 0;
-    for (std::int64_t k = static_cast<std::int64_t>(best); k >= 0; k = from_[static_cast<std::size_t>(k)])
+    for (std::int64_t k = static_cast<std::int64_t>(best); k >= 0; k = st_[static_cast<std::size_t>(k)].from)
         path[steps++] = static_cast<std::size_t>(k);
     auto col_of = [&](std::size_t k) { return static_cast<int>(k / static_cast<std::size_t>(no_max * np)); };
     auto pen_of = [&](std::size_t k) { return static_cast<int>((k / static_cast<std::size_t>(no_max)) % static_cast<std::size_t>(np)); };
@@ -452,16 +516,16 @@ void CellWriter::row(const Page& want, int r, int next_row, int next_col, int ne
     for (int s = steps - 1; s >= 0; --s) {
         const std::size_t k = path[s];
         const int i = col_of(k);
-        const std::int32_t prev = from_[k];
+        const std::int32_t prev = st_[k].from;
         const int before = prev < 0 ? entry_pen : pen_of(static_cast<std::size_t>(prev));
         const int prev_col = prev < 0 ? col_ : col_of(static_cast<std::size_t>(prev));
-        switch (op_[k]) {
+        switch (st_[k].op) {
             case kEntry:
                 emit(move(row_, col_, r, i), r, i, out);
                 break;
             case kWrite: {
                 // (From no state at all: the wrap from the row above put the cursor there.)
-                const int m = param_[k], at = i - 1 - m;
+                const int m = st_[k].param, at = i - 1 - m;
                 pen_bytes(pens[before], pens[pen_of(k)], out);
                 out += glyph_[w[at].ch];
                 if (m > 0) put_csi1(out, m, 'b');

@@ -106,10 +106,16 @@ private:
     int pen_ = -1;             // the look the terminal draws with; -1: unknown
 
     // The search's tables, kept between rows so that a row allocates nothing.
-    std::vector<std::uint32_t> cost_, stamp_;
-    std::vector<std::int32_t> from_;
-    std::vector<std::uint8_t> op_, param_;
+    // A state's entry: its cost, the search it was reached in, the state it
+    // came from, how, and a count; together, so that a state is one place.
+    struct State {
+        std::uint32_t cost = 0, stamp = 0;
+        std::int32_t from = -1;
+        std::uint8_t op = 0, param = 0;
+    };
+    std::vector<State> st_;
     std::uint32_t gen_ = 0;
+    std::array<std::vector<std::uint32_t>, kCols + 1> live_;  // the states reached at each column
 };
 
 }  // namespace tb
