@@ -257,35 +257,25 @@ void CellWriter::emit(const Move& m, int r, int c, std::string& out) const {
     }
 }
 
-// ---- the search over one row ----
+// ---- one row ----
 
-namespace {
-// How a state of the search was reached.
-enum Step : std::uint8_t { kEntry, kWrite, kJump, kEraseLine, kEraseChars };
-}  // namespace
-
-// Row r of want, from the cursor and pen the terminal has now. The row is
-// written from left to right; a state of the search is the column the cursor
-// stands at (all cells before it right), the pen, and what the last erasure
-// left from the cursor on. The way chosen ends where the next work (the first
-// cell to change on the next row, or the cursor's place) is cheapest to reach.
-// The search is bounded, since it runs for every key: only the states reached
-// are visited, a repeat stops only where the run or a stretch of wrong cells
-// ends, an erasure starts only at a blank the cursor comes to and covers a
-// few wrong blanks, and nothing is followed far past the row's last change.
-void CellWriter::row(const Page& want, int r, int next_row, int next_col, int next_look, std::string& out) {
+// Row r of want in one pass from left to right, each choice made where it
+// arises: a move or the cells between written again, whichever is shorter;
+// runs of a character repeated; the row's blank tail erased; without repeats,
+// long runs of blanks erased and moved past.
+void CellWriter::row(const Page& want, int r, std::string& out) {
     constexpr int N = kCols;
     const Cell* w = &want[static_cast<std::size_t>(r * N)];
     Key t[N];
     int look[N], blank[N], len[N];
-    bool right[N], fixed[N];
+    bool right[N];
     int first = N, last = -1;
     for (int c = 0; c < N; ++c) {
         t[c] = key_of(w[c]);
         look[c] = attr_look_[w[c].attr];
         // The last cell of the screen, where writing it would scroll, is left as it is.
-        fixed[c] = r == kRows - 1 && c == N - 1 && !last_cell_;
-        right[c] = fixed[c] || shown_[static_cast<std::size_t>(r * N + c)] == t[c];
+        const bool fixed = r == kRows - 1 && c == N - 1 && !last_cell_;
+        right[c] = fixed || shown_[static_cast<std::size_t>(r * N + c)] == t[c];
         blank[c] = blank_glyph_[w[c].ch] && erased_[static_cast<std::size_t>(look[c])] == look[c] ? look[c] : -1;
         len[c] = static_cast<int>(glyph_[w[c].ch].size());
         if (!right[c]) {
@@ -294,294 +284,153 @@ void CellWriter::row(const Page& want, int r, int next_row, int next_col, int ne
         }
     }
     if (first == N) return;
-    const bool erasing = forms_.el || forms_.ech;
 
-    // The pens of the search: the row's looks and the terminal's (-1: not known).
-    int pens[N + 1], np = 0;
-    auto local = [&](int l) {
-        for (int i = 0; i < np; ++i)
-            if (pens[i] == l) return i;
-        pens[np] = l;
-        return np++;
-    };
-    const int entry_pen = local(pen_);
-    const int lo = std::max(0, first - 8);
-    int lp[N];
-    for (int c = lo; c < N; ++c) lp[c] = local(look[c]);
-
-    // Where the run of one character from each column ends (past its last cell).
-    int run_end[N];
-    run_end[N - 1] = fixed[N - 1] ? N - 1 : N;
-    for (int c = N - 2; c >= 0; --c) run_end[c] = fixed[c + 1] || t[c + 1] != t[c] ? c + 1 : run_end[c + 1];
-    // The first cell from each column on that ends a stretch of wrong cells
-    // as the row stands (N: none).
-    int stretch_end[N + 1];
-    stretch_end[N] = N;
-    for (int c = N - 1; c >= 0; --c) stretch_end[c] = !right[c] && (c + 1 == N || right[c + 1]) ? c : stretch_end[c + 1];
-    // First cell from each column on that is wrong as the row stands.
-    int wrong_from[N + 1];
-    wrong_from[N] = N;
-    for (int c = N - 1; c >= 0; --c) wrong_from[c] = right[c] ? wrong_from[c + 1] : c;
-
-    // Erasures: in the look of the blanks ahead, to the end of the row or to
-    // where a run of those blanks ends (or just past its last wrong cell).
-    struct Overlay {
-        int look = -1, end = 0;  // end N: the rest of the row (EL); look -1: none
-    };
-    Overlay ovs[8];
-    int no = 1;
-    int next_blank[N + 1];
-    next_blank[N] = N;
-    for (int c = N - 1; c >= 0; --c) next_blank[c] = blank[c] >= 0 ? c : next_blank[c + 1];
-    auto overlay = [&](int l, int end) {
-        for (int i = 1; i < no; ++i)
-            if (ovs[i].look == l && ovs[i].end == end) return i;
-        if (no == 8) return -1;
-        ovs[no] = {l, end};
-        return no++;
-    };
-    // The first cell from c on that is wrong under overlay o: past the
-    // erasure it is as the row stands; under it, any but a blank of its look.
-    auto wrong = [&](int c, int o) {
-        if (o == 0) return wrong_from[c];
-        const Overlay& v = ovs[o];
-        for (; c < v.end; ++c)
-            if (blank[c] != v.look) return c;
-        return wrong_from[std::min(c, N)];
-    };
-
-    // For a look of blanks, how many wrong blanks of it stand before each
-    // column; worked out for the first few looks asked for.
-    int wb_look[4] = {-1, -1, -1, -1}, wb_count[5][N + 1];
-    auto wrong_blanks = [&](int l) -> const int* {
-        int slot = 0;
-        while (slot < 4 && wb_look[slot] != l && wb_look[slot] >= 0) ++slot;
-        if (slot < 4 && wb_look[slot] == l) return wb_count[slot];
-        if (slot < 4) wb_look[slot] = l;
-        int* n = wb_count[slot];
-        n[0] = 0;
-        for (int c = 0; c < N; ++c) n[c + 1] = n[c] + (!right[c] && blank[c] == l);
-        return n;
-    };
-    // Whether cell c is wrong under overlay o.
-    auto wrong_at = [&](int c, int o) {
-        if (o == 0 || c >= ovs[o].end) return !right[c];
-        return blank[c] != ovs[o].look;
-    };
-
-    // The tables: cost, the state it came from, how, and a count.
-    const int no_max = 8;
-    const std::size_t states = static_cast<std::size_t>((N + 1) * np * no_max);
-    if (st_.size() < states) st_.resize(states);
-    if (++gen_ == 0) {
-        for (State& e : st_) e.stamp = 0;
-        gen_ = 1;
+    // The blank tail: from tail on the row is blanks of one look to its end,
+    // erased at once where that saves bytes.
+    int tail = N, tail_look = -1;
+    if (forms_.el && blank[N - 1] >= 0) {
+        tail_look = blank[N - 1];
+        tail = N - 1;
+        while (tail > 0 && blank[tail - 1] == tail_look) --tail;
+        int wrong_blanks = 0;
+        for (int c = tail; c < N; ++c) wrong_blanks += !right[c];
+        if (wrong_blanks < 4) tail = N;
     }
-    auto index = [&](int i, int p, int o) { return static_cast<std::size_t>((i * np + p) * no_max + o); };
-    // The states reached at each column, in the order first reached.
-    for (int i = lo; i <= N; ++i) live_[static_cast<std::size_t>(i)].clear();
-    auto relax = [&](int i, int p, int o, std::uint32_t c, std::int32_t from, Step op, int param) {
-        if (o < 0) return;
-        // Past what an erasure covered the row is as it stands: one state for all.
-        if (o > 0 && i >= ovs[o].end) o = 0;
-        const std::size_t k = index(i, p, o);
-        State& e = st_[k];
-        if (e.stamp == gen_ && e.cost <= c) return;
-        if (e.stamp != gen_) live_[static_cast<std::size_t>(i)].push_back(static_cast<std::uint32_t>(k));
-        e = {c, gen_, from, op, static_cast<std::uint8_t>(param)};
-    };
-    // Pen changes between the search's pens.
-    int pc[N + 1][N + 1];
-    for (int a = 0; a < np; ++a)
-        for (int b = 0; b < np; ++b) pc[a][b] = pens[b] < 0 ? static_cast<int>(kNever) : pen_cost(pens[a], pens[b]);
+    // Cells [first, end) are written: to the last wrong one, or to the last
+    // wrong one before the tail.
+    int end = last + 1;
+    if (tail < N) {
+        end = first;
+        for (int c = first; c < tail; ++c)
+            if (!right[c]) end = c + 1;
+    }
 
-    // Cell i written in its pen, then repeated over the same cells after it.
-    auto write = [&](int i, int p, int o, std::uint32_t c, std::int32_t from) {
-        if (fixed[i]) return;
-        const int q = lp[i];
-        const std::uint32_t wc = c + static_cast<std::uint32_t>(pc[p][q] + len[i]);
-        relax(i + 1, q, o, wc, from, kWrite, 0);
-        if (!forms_.rep) return;
-        // A repeat that leaves the cursor on the last column is not used: some
-        // terminals (libvterm) take the cursor as past it then, waiting to wrap.
-        // It ends where the run of the character ends, or where a stretch of
-        // cells that are wrong under overlay o ends inside it: stopping
-        // anywhere else saves nothing a move from there would not cost again.
-        const int end = std::min(run_end[i], i + 256);
-        auto stop = [&](int at) {  // at: the last cell the repeat covers
-            if (at + 1 != N - 1) relax(at + 1, q, o, wc + static_cast<std::uint32_t>(csi1(at - i)), from, kWrite, at - i);
-        };
-        if (o == 0) {
-            for (int at = stretch_end[i + 1]; at < end - 1; at = stretch_end[at + 1]) stop(at);
+    int pen = pen_;
+    auto set_pen = [&](int to) {
+        if (pen == to) return;
+        pen_bytes(pen, to, out);
+        pen = to;
+    };
+    int col = row_ == r ? col_ : -1;  // the cursor's column on this row, -1 elsewhere
+    auto go = [&](int c) {
+        if (col == c) return;
+        const Move m = col >= 0 ? move(r, col, r, c) : move(row_, col_, r, c);
+        emit(m, r, c, out);
+        col = c;
+    };
+    // What writing cells [a, b) again costs, in the pens they need from pen p.
+    auto rewrite_cost = [&](int a, int b, int p) {
+        int cost = 0;
+        for (int c = a; c < b; ++c) {
+            if (p != look[c]) cost += pen_cost(p, look[c]);
+            p = look[c];
+            cost += len[c];
+        }
+        return cost;
+    };
+    auto write_cell = [&](int c) {
+        set_pen(look[c]);
+        out += glyph_[w[c].ch];
+        col = c + 1;
+    };
+
+    // The way in: a move, or from the end of the row above (waiting to wrap)
+    // the cells before the first change written again.
+    int c = first;
+    if (first < end) {
+        if (forms_.autowrap && row_ == r - 1 && col_ == N && pen >= 0 &&
+            rewrite_cost(0, first, pen) < move(row_, col_, r, first).cost) {
+            // The first character lands at the start of this row.
+            write_cell(0);
+            c = 1;
+        } else if (col >= 0 && col < first && col < N && rewrite_cost(col, first, pen < 0 ? look[col] : pen) <
+                                                             move(r, col, r, first).cost) {
+            c = col;
         } else {
-            for (int at = i + 1; at < end - 1; ++at)
-                if (wrong_at(at, o) && !wrong_at(at + 1, o)) stop(at);
-        }
-        if (end - 1 > i) stop(end - 1);
-    };
-
-    for (int j = lo; j <= first; ++j) relax(j, entry_pen, 0, static_cast<std::uint32_t>(move(row_, col_, r, j).cost), -1, kEntry, 0);
-    // Waiting to wrap at the end of the row above: the next character lands here.
-    if (forms_.autowrap && row_ == r - 1 && col_ == N && lo == 0) write(0, entry_pen, 0, 0, -1);
-
-    std::size_t best = 0;
-    std::uint32_t best_total = kNever;
-    // What the next work costs from each place and pen, worked out once.
-    int next_move[N + 1], next_pen[N + 1], jump0[N + 1];
-    std::fill(jump0, jump0 + N + 1, -1);
-    std::fill(next_move, next_move + N + 1, -1);
-    std::fill(next_pen, next_pen + np, -1);
-    for (int i = lo; i <= N; ++i) {
-        std::vector<std::uint32_t>& here = live_[static_cast<std::size_t>(i)];
-        for (std::size_t n = 0; n < here.size(); ++n) {
-            const std::size_t k = here[n];
-            const int p = static_cast<int>((k / static_cast<std::size_t>(no_max)) % static_cast<std::size_t>(np));
-            const int o = static_cast<int>(k % static_cast<std::size_t>(no_max));
-            const std::uint32_t c = st_[k].cost;
-            const int nw = wrong(i, o);
-            if (nw == N) {
-                // Done here: what the next work then costs decides.
-                std::uint32_t total = c;
-                if (next_row >= 0) {
-                    if (next_move[i] < 0) next_move[i] = move(r, i, next_row, next_col).cost;
-                    total += static_cast<std::uint32_t>(next_move[i]);
-                }
-                if (next_look >= 0 && pens[p] >= 0) {
-                    if (next_pen[p] < 0) next_pen[p] = pen_cost(pens[p], next_look);
-                    total += static_cast<std::uint32_t>(next_pen[p]);
-                }
-                if (total < best_total) {
-                    best_total = total;
-                    best = k;
-                }
-                // Nothing is left to do: cells written on from here only
-                // bring the cursor nearer the next work, which counts
-                // close by, or onto the next row through the last column.
-                if (i > last + 3 && i < N - 3) continue;
-            }
-            if (i == N) continue;
-            const auto from = static_cast<std::int32_t>(k);
-            write(i, p, o, c, from);
-            if (nw > i && nw < N) {
-                if (o == 0 && jump0[i] < 0) jump0[i] = along(i, nw).cost;
-                const Move m = o == 0 ? Move{Move::None, Move::None, 0, 0, jump0[i]} : along(i, nw);
-                if (m.cost < static_cast<int>(kNever)) relax(nw, p, o, c + static_cast<std::uint32_t>(m.cost), from, kJump, 0);
-            }
-            // An erasure starts at a blank the cursor comes to: the first of
-            // its run, or the first wrong one after cells already right.
-            if (o != 0 || !erasing || blank[i] < 0 || i > last) continue;
-            if (i > 0 && blank[i - 1] == blank[i] && !right[i - 1]) continue;
-            const int b0 = i, l = blank[b0];
-            // The pens that erase to that look: the one the terminal has, or
-            // the look's own; neither bold nor reverse, which some terminals
-            // give the erased cells and others do not.
-            int qs[2] = {lp[b0], -1};
-            if (pens[p] >= 0 && erased_[static_cast<std::size_t>(pens[p])] == l && p != lp[b0] &&
-                !looks_[static_cast<std::size_t>(pens[p])].bold && !looks_[static_cast<std::size_t>(pens[p])].reverse)
-                qs[1] = p;
-            // An erasure costs three bytes or more, and a move past what it
-            // erased as much again: it is tried only over a few wrong blanks.
-            const int* wb = wrong_blanks(l);
-            auto erases = [&](int end) { return wb[end] - wb[i]; };
-            for (int q : qs) {
-                if (q < 0) continue;
-                const std::uint32_t base = c + static_cast<std::uint32_t>(pc[p][q]);
-                if (forms_.el && erases(N) >= 3) relax(i, q, overlay(l, N), base + 3, from, kEraseLine, 0);
-                if (!forms_.ech) continue;
-                // The run of those blanks from b0, its last wrong cell, and the next run of them.
-                int e = b0, last_wrong = -1;
-                for (; e < N && blank[e] == l; ++e)
-                    if (!right[e]) last_wrong = e;
-                int e2 = e;
-                while (e2 < N && blank[e2] != l) ++e2;
-                if (e2 < N)
-                    while (e2 < N && blank[e2] == l) ++e2;
-                for (int end : {last_wrong + 1, e, e2}) {
-                    if (end <= i || (end == N && forms_.el) || (end == e2 && e2 == e)) continue;
-                    if (end - i < 5 || erases(end) < 4) continue;
-                    relax(i, q, overlay(l, end), base + static_cast<std::uint32_t>(csi1(end - i)), from, kEraseChars, 0);
-                }
-            }
+            go(first);
         }
     }
-
-    // The way back from the best end, then out in order.
-    std::size_t path[3 * N + 8];
-    int steps = 0;
-    for (std::int64_t k = static_cast<std::int64_t>(best); k >= 0; k = st_[static_cast<std::size_t>(k)].from)
-        path[steps++] = static_cast<std::size_t>(k);
-    auto col_of = [&](std::size_t k) { return static_cast<int>(k / static_cast<std::size_t>(no_max * np)); };
-    auto pen_of = [&](std::size_t k) { return static_cast<int>((k / static_cast<std::size_t>(no_max)) % static_cast<std::size_t>(np)); };
-    auto overlay_of = [&](std::size_t k) { return static_cast<int>(k % static_cast<std::size_t>(no_max)); };
-    for (int s = steps - 1; s >= 0; --s) {
-        const std::size_t k = path[s];
-        const int i = col_of(k);
-        const std::int32_t prev = st_[k].from;
-        const int before = prev < 0 ? entry_pen : pen_of(static_cast<std::size_t>(prev));
-        const int prev_col = prev < 0 ? col_ : col_of(static_cast<std::size_t>(prev));
-        switch (st_[k].op) {
-            case kEntry:
-                emit(move(row_, col_, r, i), r, i, out);
-                break;
-            case kWrite: {
-                // (From no state at all: the wrap from the row above put the cursor there.)
-                const int m = st_[k].param, at = i - 1 - m;
-                pen_bytes(pens[before], pens[pen_of(k)], out);
-                out += glyph_[w[at].ch];
-                if (m > 0) put_csi1(out, m, 'b');
-                break;
+    while (c < end) {
+        if (right[c]) {
+            // A stretch of right cells up to the next wrong one: passed over
+            // by a move, or written again.
+            int b = c;
+            while (b < end && right[b]) ++b;
+            if (b == end) break;
+            const int jump = along(c, b).cost;
+            if (pen >= 0 && rewrite_cost(c, b, pen) < std::min(jump, move(r, c, r, b).cost)) {
+                for (; c < b; ++c) write_cell(c);
+            } else {
+                go(b);
+                c = b;
             }
-            case kJump:
-                emit(along(prev_col, i), r, i, out);
-                break;
-            case kEraseLine:
-                pen_bytes(pens[before], pens[pen_of(k)], out);
-                out += "\x1b[K";
-                break;
-            case kEraseChars:
-                pen_bytes(pens[before], pens[pen_of(k)], out);
-                put_csi1(out, ovs[overlay_of(k)].end - i, 'X');
-                break;
+            continue;
         }
+        // A run of one character from c, as far as the cells to write go.
+        int run = c + 1;
+        while (run < end && t[run] == t[c]) ++run;
+        const int m = run - c;
+        if (!forms_.rep && forms_.ech && blank[c] >= 0 && m >= 6) {
+            // Blanks erased, then a move past them.
+            int q = pen >= 0 && erased_[static_cast<std::size_t>(pen)] == blank[c] &&
+                            !looks_[static_cast<std::size_t>(pen)].bold && !looks_[static_cast<std::size_t>(pen)].reverse
+                        ? pen
+                        : look[c];
+            const int erase = (q == pen ? 0 : pen_cost(pen, q)) + csi1(m) + (run < end ? move(r, c, r, run).cost : 0);
+            if (erase < (pen == look[c] ? 0 : pen_cost(pen, look[c])) + m * len[c]) {
+                set_pen(q);
+                put_csi1(out, m, 'X');
+                c = run;
+                if (c < end) go(c);
+                continue;
+            }
+        }
+        if (forms_.rep && m >= 2) {
+            // A repeat that leaves the cursor on the last column is not used:
+            // some terminals (libvterm) take the cursor as past it then.
+            int n = m - 1;
+            if (c + 1 + n == N - 1) --n;
+            if (n >= 1 && len[c] + csi1(n) < (n + 1) * len[c]) {
+                write_cell(c);
+                put_csi1(out, n, 'b');
+                col = c + 1 + n;
+                c = col;
+                continue;
+            }
+        }
+        write_cell(c);
+        ++c;
+    }
+
+    if (tail < N) {
+        // The tail erased from the first of its cells still wrong (or from
+        // the cursor when it stands in the tail), in a pen that erases to its look.
+        int from = tail;
+        while (from < N && right[from]) ++from;
+        if (col >= tail && col < from) from = col;
+        go(from);
+        const int q = pen >= 0 && erased_[static_cast<std::size_t>(pen)] == tail_look &&
+                              !looks_[static_cast<std::size_t>(pen)].bold &&
+                              !looks_[static_cast<std::size_t>(pen)].reverse
+                          ? pen
+                          : tail_look;
+        set_pen(q);
+        out += "\x1b[K";
     }
     row_ = r;
-    col_ = col_of(best);
+    col_ = col;
     // Past the last column a terminal that wraps at once (automatic margins
     // without the wait) has the cursor on the next row already: not counted on.
     if (col_ == N && !last_cell_) row_ = col_ = -1;
-    if (pens[pen_of(best)] >= 0) pen_ = pens[pen_of(best)];
-    for (int c = 0; c < N; ++c) shown_[static_cast<std::size_t>(r * N + c)] = t[c];
+    pen_ = pen;
+    for (int k = 0; k < N; ++k) shown_[static_cast<std::size_t>(r * N + k)] = t[k];
 }
 
 void CellWriter::update(const Page& want, std::string& out, std::bitset<kRows> rows, int cursor_row, int cursor_col) {
-    // Where each row's work starts, so that the row before ends close to it.
-    int first[kRows], look[kRows];
     for (int r = 0; r < kRows; ++r) {
-        first[r] = -1;
-        if (!rows.test(static_cast<std::size_t>(r)) && shown_[static_cast<std::size_t>(r * kCols)] != kUnknown) continue;
-        for (int c = 0; c < kCols; ++c) {
-            const Cell cell = want[static_cast<std::size_t>(r * kCols + c)];
-            if (shown_[static_cast<std::size_t>(r * kCols + c)] == key_of(cell)) continue;
-            if (r == kRows - 1 && c == kCols - 1 && !last_cell_) continue;
-            first[r] = c;
-            look[r] = attr_look_[cell.attr];
-            break;
-        }
-    }
-    for (int r = 0; r < kRows; ++r) {
-        if (first[r] < 0) {
-            // Unchanged, or only the cell left alone: the copy follows the page.
-            if (rows.test(static_cast<std::size_t>(r)))
-                for (int c = 0; c < kCols; ++c)
-                    shown_[static_cast<std::size_t>(r * kCols + c)] = key_of(want[static_cast<std::size_t>(r * kCols + c)]);
-            continue;
-        }
-        int next = r + 1;
-        while (next < kRows && first[next] < 0) ++next;
-        if (next < kRows)
-            row(want, r, next, first[next], look[next], out);
-        else
-            row(want, r, cursor_row > 0 ? cursor_row - 1 : -1, cursor_col - 1, -1, out);
+        // A row not marked is as it was, unless the screen is not known.
+        if (rows.test(static_cast<std::size_t>(r)) || shown_[static_cast<std::size_t>(r * kCols)] == kUnknown)
+            row(want, r, out);
     }
     if (cursor_row > 0 && (row_ != cursor_row - 1 || col_ != cursor_col - 1)) {
         emit(move(row_, col_, cursor_row - 1, cursor_col - 1), cursor_row - 1, cursor_col - 1, out);

@@ -1,10 +1,12 @@
-// Page 0 on the terminal in the fewest bytes: keeps the one copy of what the
+// Page 0 on the terminal in few bytes: keeps the one copy of what the
 // terminal shows, where its cursor stands and which colours it draws with, and
-// for a new page writes only what must change. Each changed row is worked out
-// as a whole, from left to right, over every way the terminal offers: cursor
-// moves of each kind, colour changes by difference or from a reset, cells
-// written again where that is shorter than a move, the last character
-// repeated, characters or the rest of the row erased in the current colours.
+// for a new page writes only what must change. Each changed row is written in
+// one pass from left to right, each choice made where it arises among the ways
+// the terminal offers: cursor moves of each kind, colour changes by difference
+// or from a reset, cells written again where that is shorter than a move, the
+// last character repeated, the row's blank tail erased in the current colours
+// (and, where the terminal cannot repeat, long runs of blanks erased). It runs
+// for every key, so it takes no longer than the row is wide.
 // Pure: it knows the terminal only through the colour depth and the forms
 // handed in.
 #pragma once
@@ -87,7 +89,7 @@ private:
     Move move(int r0, int c0, int r, int c) const;
     Move along(int c0, int c) const;
     void emit(const Move& m, int r, int c, std::string& out) const;
-    void row(const Page& want, int r, int next_row, int next_col, int next_look, std::string& out);
+    void row(const Page& want, int r, std::string& out);
 
     ColourDepth depth_;
     TextForms forms_, offered_;  // what is used, of what the terminal offers
@@ -104,18 +106,6 @@ private:
     std::array<Key, kRows * kCols> shown_{};
     int row_ = -1, col_ = -1;  // the cursor, 0-based; col kCols: waiting to wrap; -1: unknown
     int pen_ = -1;             // the look the terminal draws with; -1: unknown
-
-    // The search's tables, kept between rows so that a row allocates nothing.
-    // A state's entry: its cost, the search it was reached in, the state it
-    // came from, how, and a count; together, so that a state is one place.
-    struct State {
-        std::uint32_t cost = 0, stamp = 0;
-        std::int32_t from = -1;
-        std::uint8_t op = 0, param = 0;
-    };
-    std::vector<State> st_;
-    std::uint32_t gen_ = 0;
-    std::array<std::vector<std::uint32_t>, kCols + 1> live_;  // the states reached at each column
 };
 
 }  // namespace tb

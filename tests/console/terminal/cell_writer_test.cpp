@@ -219,14 +219,15 @@ TEST(CellWriter, EachFormOnlyWhereTheTerminalOffersIt) {
     struct Case {
         const char* name;
         bool TextForms::*form;
-        const char* never;  // what the output then never holds
+        const char* never;      // what the output then never holds
+        const char* also = "";  // and what it then holds in its place
     };
     const Case cases[] = {
         {"no column move", &TextForms::hpa, "G"},   {"no row move", &TextForms::vpa, "d"},
         {"no move right", &TextForms::cuf, "C"},    {"no move left", &TextForms::cub, "D"},
         {"no move up", &TextForms::cuu, "A"},       {"no move down", &TextForms::cud, "B"},
         {"no backspace", &TextForms::bs, "\b"},     {"no carriage return", &TextForms::cr, "\r\n"},
-        {"no repeat", &TextForms::rep, "b"},        {"no character erasure", &TextForms::ech, "X"},
+        {"no repeat", &TextForms::rep, "b", "X"},        {"no character erasure", &TextForms::ech, "X"},
         {"no erasure to the row's end", &TextForms::el, "K"},
         // Without background colour erase an erasure leaves the default
         // colours, which no cell of these pages has.
@@ -263,12 +264,14 @@ TEST(CellWriter, EachFormOnlyWhereTheTerminalOffersIt) {
         }
         const std::string used = forms_used(all);
         for (const char* f = k.never; *f; ++f) EXPECT_EQ(used.find(*f), std::string::npos) << "sent " << *f;
+        for (const char* f = k.also; *f; ++f) EXPECT_NE(used.find(*f), std::string::npos) << "never sent " << *f;
         if (std::string(k.never) == "\r\n") {
             EXPECT_EQ(used.find('\n'), std::string::npos);
         }
     }
     // With every form the run uses each of them somewhere (but the move up,
-    // which only brings the cursor back to where it is shown).
+    // which only brings the cursor back to where it is shown, and the
+    // erasure of characters, which a repeat does as well where there is one).
     CellWriter w(ColourDepth::X256, all_forms(), ansi_cup(), true);
     std::mt19937 rng(2024);
     Page page{};
@@ -277,7 +280,7 @@ TEST(CellWriter, EachFormOnlyWhereTheTerminalOffersIt) {
         page = random_page(rng, page, step == 0 ? 200 : 1 + step % 9, step % 2 == 0);
         w.update(page, all);
     }
-    for (char f : std::string("GdCDBbXK\b\r")) EXPECT_NE(forms_used(all).find(f), std::string::npos) << f;
+    for (char f : std::string("GdCDBbK\b\r")) EXPECT_NE(forms_used(all).find(f), std::string::npos) << f;
 }
 
 // The bytes of small changes: each the shortest form the terminal offers.
