@@ -162,8 +162,9 @@ TEST(CellWriter, EmulatorShowsEveryPageOfARandomRunAtEveryDepthAndWithEveryForm)
             const tbb::Screen before = as_screen(vt);
             w.update(page, out);
             vt.feed(out);
-            if (k.few_colours) {
-                // No update is shorter than the least that would do.
+            if (k.few_colours && step % 8 == 3) {
+                // No update is shorter than the least that would do. The least
+                // is an exhaustive search and takes long: every eighth step.
                 EXPECT_GE(out.size(), tbb::update_bytes(before, as_screen(vt))) << "step " << step;
             }
         }

@@ -74,6 +74,14 @@ TEST(Palette, AnsiOrderDiffersFromPcOrder) {
     }
 }
 
+// The terminal library's own, declared here because its header's macros
+// would rename names of ours: each description read is let go again.
+extern "C" {
+struct term;
+term* set_curterm(term* t);
+int del_curterm(term* t);
+}
+
 // The forms of writing text are those the description gives, in the form the
 // writer sends: a terminal without one never gets it.
 TEST(Capabilities, TextFormsAreTheDescriptionsOwn) {
@@ -95,6 +103,7 @@ TEST(Capabilities, TextFormsAreTheDescriptionsOwn) {
         ::setenv("TERM", k.term, 1);
         std::string why;
         const auto caps = tb::read_description(STDOUT_FILENO, tb::Charset::utf8(), ::getenv, why);
+        del_curterm(set_curterm(nullptr));
         ASSERT_TRUE(caps) << why;
         const tb::TextForms& f = caps->forms;
         EXPECT_EQ(f.hpa, k.hpa);
