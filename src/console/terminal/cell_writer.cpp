@@ -72,6 +72,7 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
         std::size_t k = 0;
         while (glyph_[k] != glyph_[ch]) ++k;
         glyph_id_[ch] = static_cast<std::uint8_t>(k);
+        glyph_len_[ch] = static_cast<std::uint8_t>(glyph_[ch].size());
         blank_glyph_[ch] = glyph_[ch] == " ";
     }
     shown_.fill(kUnknown);
@@ -272,18 +273,20 @@ void CellWriter::row(const Page& want, int r, std::string& out) {
     int first = N, last = -1;
     for (int c = 0; c < N; ++c) {
         t[c] = key_of(w[c]);
-        look[c] = attr_look_[w[c].attr];
         // The last cell of the screen, where writing it would scroll, is left as it is.
         const bool fixed = r == kRows - 1 && c == N - 1 && !last_cell_;
         right[c] = fixed || shown_[static_cast<std::size_t>(r * N + c)] == t[c];
-        blank[c] = blank_glyph_[w[c].ch] && erased_[static_cast<std::size_t>(look[c])] == look[c] ? look[c] : -1;
-        len[c] = static_cast<int>(glyph_[w[c].ch].size());
         if (!right[c]) {
             first = std::min(first, c);
             last = c;
         }
     }
     if (first == N) return;
+    for (int c = 0; c < N; ++c) {
+        look[c] = attr_look_[w[c].attr];
+        blank[c] = blank_glyph_[w[c].ch] && erased_[static_cast<std::size_t>(look[c])] == look[c] ? look[c] : -1;
+        len[c] = glyph_len_[w[c].ch];
+    }
 
     // The blank tail: from tail on the row is blanks of one look to its end,
     // erased at once where that saves bytes.

@@ -98,6 +98,7 @@ private:
     std::array<std::string, 256> glyph_{};  // each CP866 byte as the terminal is sent it
     std::array<std::uint8_t, 256> glyph_id_{};
     std::array<bool, 256> blank_glyph_{};   // sent as a space: what an erasure leaves
+    std::array<std::uint8_t, 256> glyph_len_{};  // the bytes of each glyph, at hand without the strings
     std::vector<Look> looks_;               // every look a cell can show
     std::array<int, 256> attr_look_{};
     int default_look_ = 0;
