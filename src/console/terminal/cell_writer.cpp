@@ -39,7 +39,7 @@ struct CellWriter::Move {
 
 CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo cursor_to, bool last_cell,
                        const std::array<std::string, 256>& glyphs)
-    : depth_(depth), forms_(forms), cursor_to_(std::move(cursor_to)), last_cell_(last_cell), glyph_(glyphs) {
+    : depth_(depth), forms_(forms), offered_(forms), cursor_to_(std::move(cursor_to)), last_cell_(last_cell), glyph_(glyphs) {
     for (int a = 0; a < 256; ++a) {
         // The text screen has 16 text colours and 8 backgrounds: the top bit
         // of the background is not shown.
@@ -72,6 +72,7 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
         std::size_t k = 0;
         while (glyph_[k] != glyph_[ch]) ++k;
         glyph_id_[ch] = static_cast<std::uint8_t>(k);
+        glyph_len_[ch] = static_cast<std::uint8_t>(glyph_[ch].size());
         blank_glyph_[ch] = glyph_[ch] == " ";
     }
     shown_.fill(kUnknown);
@@ -106,6 +107,12 @@ void CellWriter::screen_unknown() {
 void CellWriter::state_unknown() {
     row_ = col_ = -1;
     pen_ = -1;
+}
+
+void CellWriter::terminal_width(int cols) {
+    const bool wide = cols > kCols;
+    forms_.autowrap = offered_.autowrap && !wide;
+    forms_.el = offered_.el && !wide;
 }
 
 void CellWriter::colours_reset() { pen_ = default_look_; }
@@ -251,267 +258,182 @@ void CellWriter::emit(const Move& m, int r, int c, std::string& out) const {
     }
 }
 
-// ---- the search over one row ----
+// ---- one row ----
 
-namespace {
-// How a state of the search was reached.
-enum Step : std::uint8_t { kEntry, kWrite, kJump, kEraseLine, kEraseChars };
-}  // namespace
-
-// Row r of want, from the cursor and pen the terminal has now. The row is
-// written from left to right; a state of the search is the column the cursor
-// stands at (all cells before it right), the pen, and what the last erasure
-// left from the cursor on. The way chosen ends where the next work (the first
-// cell to change on the next row, or the cursor's place) is cheapest to reach.
-void CellWriter::row(const Page& want, int r, int next_row, int next_col, int next_look, std::string& out) {
+// Row r of want in one pass from left to right, each choice made where it
+// arises: a move or the cells between written again, whichever is shorter;
+// runs of a character repeated; the row's blank tail erased; without repeats,
+// long runs of blanks erased and moved past.
+void CellWriter::row(const Page& want, int r, std::string& out) {
     constexpr int N = kCols;
     const Cell* w = &want[static_cast<std::size_t>(r * N)];
     Key t[N];
     int look[N], blank[N], len[N];
-    bool right[N], fixed[N];
+    bool right[N];
     int first = N, last = -1;
     for (int c = 0; c < N; ++c) {
         t[c] = key_of(w[c]);
-        look[c] = attr_look_[w[c].attr];
         // The last cell of the screen, where writing it would scroll, is left as it is.
-        fixed[c] = r == kRows - 1 && c == N - 1 && !last_cell_;
-        right[c] = fixed[c] || shown_[static_cast<std::size_t>(r * N + c)] == t[c];
-        blank[c] = blank_glyph_[w[c].ch] && erased_[static_cast<std::size_t>(look[c])] == look[c] ? look[c] : -1;
-        len[c] = static_cast<int>(glyph_[w[c].ch].size());
+        const bool fixed = r == kRows - 1 && c == N - 1 && !last_cell_;
+        right[c] = fixed || shown_[static_cast<std::size_t>(r * N + c)] == t[c];
         if (!right[c]) {
             first = std::min(first, c);
             last = c;
         }
     }
     if (first == N) return;
-    const bool erasing = forms_.el || forms_.ech;
-
-    // The pens of the search: the row's looks and the terminal's (-1: not known).
-    int pens[N + 1], np = 0;
-    auto local = [&](int l) {
-        for (int i = 0; i < np; ++i)
-            if (pens[i] == l) return i;
-        pens[np] = l;
-        return np++;
-    };
-    const int entry_pen = local(pen_);
-    const int lo = std::max(0, first - 8);
-    int lp[N];
-    for (int c = lo; c < N; ++c) lp[c] = local(look[c]);
-
-    // First cell from each column on that is wrong as the row stands.
-    int wrong_from[N + 1];
-    wrong_from[N] = N;
-    for (int c = N - 1; c >= 0; --c) wrong_from[c] = right[c] ? wrong_from[c + 1] : c;
-
-    // Erasures: in the look of the blanks ahead, to the end of the row or to
-    // where a run of those blanks ends (or just past its last wrong cell).
-    struct Overlay {
-        int look = -1, end = 0;  // end N: the rest of the row (EL); look -1: none
-    };
-    Overlay ovs[16];
-    int no = 1;
-    int next_blank[N + 1];
-    next_blank[N] = N;
-    for (int c = N - 1; c >= 0; --c) next_blank[c] = blank[c] >= 0 ? c : next_blank[c + 1];
-    auto overlay = [&](int l, int end) {
-        for (int i = 1; i < no; ++i)
-            if (ovs[i].look == l && ovs[i].end == end) return i;
-        if (no == 16) return -1;
-        ovs[no] = {l, end};
-        return no++;
-    };
-    // The first cell from c on that is wrong under overlay o: past the
-    // erasure it is as the row stands; under it, any but a blank of its look.
-    auto wrong = [&](int c, int o) {
-        if (o == 0) return wrong_from[c];
-        const Overlay& v = ovs[o];
-        for (; c < v.end; ++c)
-            if (blank[c] != v.look) return c;
-        return wrong_from[std::min(c, N)];
-    };
-
-    // The tables: cost, the state it came from, how, and a count.
-    const int no_max = 16;
-    const std::size_t states = static_cast<std::size_t>((N + 1) * np * no_max);
-    if (cost_.size() < states) {
-        cost_.resize(states);
-        stamp_.resize(states, 0);
-        from_.resize(states);
-        op_.resize(states);
-        param_.resize(states);
+    for (int c = 0; c < N; ++c) {
+        look[c] = attr_look_[w[c].attr];
+        blank[c] = blank_glyph_[w[c].ch] && erased_[static_cast<std::size_t>(look[c])] == look[c] ? look[c] : -1;
+        len[c] = glyph_len_[w[c].ch];
     }
-    if (++gen_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
-        gen_ = 1;
+
+    // The blank tail: from tail on the row is blanks of one look to its end,
+    // erased at once where that saves bytes.
+    int tail = N, tail_look = -1;
+    if (forms_.el && blank[N - 1] >= 0) {
+        tail_look = blank[N - 1];
+        tail = N - 1;
+        while (tail > 0 && blank[tail - 1] == tail_look) --tail;
+        int wrong_blanks = 0;
+        for (int c = tail; c < N; ++c) wrong_blanks += !right[c];
+        if (wrong_blanks < 4) tail = N;
     }
-    auto index = [&](int i, int p, int o) { return static_cast<std::size_t>((i * np + p) * no_max + o); };
-    auto relax = [&](int i, int p, int o, std::uint32_t c, std::int32_t from, Step op, int param) {
-        if (o < 0) return;
-        const std::size_t k = index(i, p, o);
-        if (stamp_[k] == gen_ && cost_[k] <= c) return;
-        stamp_[k] = gen_;
-        cost_[k] = c;
-        from_[k] = from;
-        op_[k] = op;
-        param_[k] = static_cast<std::uint8_t>(param);
+    // Cells [first, end) are written: to the last wrong one, or to the last
+    // wrong one before the tail.
+    int end = last + 1;
+    if (tail < N) {
+        end = first;
+        for (int c = first; c < tail; ++c)
+            if (!right[c]) end = c + 1;
+    }
+
+    int pen = pen_;
+    auto set_pen = [&](int to) {
+        if (pen == to) return;
+        pen_bytes(pen, to, out);
+        pen = to;
     };
-    // Pen changes between the search's pens.
-    int pc[N + 1][N + 1];
-    for (int a = 0; a < np; ++a)
-        for (int b = 0; b < np; ++b) pc[a][b] = pens[b] < 0 ? static_cast<int>(kNever) : pen_cost(pens[a], pens[b]);
-
-    // Cell i written in its pen, then repeated over the same cells after it.
-    auto write = [&](int i, int p, int o, std::uint32_t c, std::int32_t from) {
-        if (fixed[i]) return;
-        const int q = lp[i];
-        const std::uint32_t wc = c + static_cast<std::uint32_t>(pc[p][q] + len[i]);
-        relax(i + 1, q, o, wc, from, kWrite, 0);
-        if (!forms_.rep) return;
-        // A repeat that leaves the cursor on the last column is not used: some
-        // terminals (libvterm) take the cursor as past it then, waiting to wrap.
-        for (int m = 1; i + m < N && m < 256 && t[i + m] == t[i] && !fixed[i + m]; ++m)
-            if (i + 1 + m != N - 1) relax(i + 1 + m, q, o, wc + static_cast<std::uint32_t>(csi1(m)), from, kWrite, m);
+    int col = row_ == r ? col_ : -1;  // the cursor's column on this row, -1 elsewhere
+    auto go = [&](int c) {
+        if (col == c) return;
+        const Move m = col >= 0 ? move(r, col, r, c) : move(row_, col_, r, c);
+        emit(m, r, c, out);
+        col = c;
+    };
+    // What writing cells [a, b) again costs, in the pens they need from pen p.
+    auto rewrite_cost = [&](int a, int b, int p) {
+        int cost = 0;
+        for (int c = a; c < b; ++c) {
+            if (p != look[c]) cost += pen_cost(p, look[c]);
+            p = look[c];
+            cost += len[c];
+        }
+        return cost;
+    };
+    auto write_cell = [&](int c) {
+        set_pen(look[c]);
+        out += glyph_[w[c].ch];
+        col = c + 1;
     };
 
-    for (int j = lo; j <= first; ++j) relax(j, entry_pen, 0, static_cast<std::uint32_t>(move(row_, col_, r, j).cost), -1, kEntry, 0);
-    // Waiting to wrap at the end of the row above: the next character lands here.
-    if (forms_.autowrap && row_ == r - 1 && col_ == N && lo == 0) write(0, entry_pen, 0, 0, -1);
-
-    std::size_t best = 0;
-    std::uint32_t best_total = kNever;
-    for (int i = lo; i <= N; ++i) {
-        for (int o = 0; o < no; ++o) {
-            for (int p = 0; p < np; ++p) {
-                const std::size_t k = index(i, p, o);
-                if (stamp_[k] != gen_) continue;
-                const std::uint32_t c = cost_[k];
-                const int nw = wrong(i, o);
-                if (nw == N) {
-                    // Done here: what the next work then costs decides.
-                    std::uint32_t total = c;
-                    if (next_row >= 0) total += static_cast<std::uint32_t>(move(r, i, next_row, next_col).cost);
-                    if (next_look >= 0 && pens[p] >= 0) total += static_cast<std::uint32_t>(pen_cost(pens[p], next_look));
-                    if (total < best_total) {
-                        best_total = total;
-                        best = k;
-                    }
-                }
-                if (i == N) continue;
-                const auto from = static_cast<std::int32_t>(k);
-                write(i, p, o, c, from);
-                if (nw > i && nw < N) {
-                    const Move m = along(i, nw);
-                    if (m.cost < static_cast<int>(kNever)) relax(nw, p, o, c + static_cast<std::uint32_t>(m.cost), from, kJump, 0);
-                }
-                if (o != 0 || !erasing || next_blank[i] == N || i > last) continue;
-                const int b0 = next_blank[i], l = blank[b0];
-                // The pens that erase to that look: the one the terminal has, or
-                // the look's own; neither bold nor reverse, which some terminals
-                // give the erased cells and others do not.
-                int qs[2] = {lp[b0], -1};
-                if (pens[p] >= 0 && erased_[static_cast<std::size_t>(pens[p])] == l && p != lp[b0] &&
-                    !looks_[static_cast<std::size_t>(pens[p])].bold && !looks_[static_cast<std::size_t>(pens[p])].reverse)
-                    qs[1] = p;
-                for (int q : qs) {
-                    if (q < 0) continue;
-                    const std::uint32_t base = c + static_cast<std::uint32_t>(pc[p][q]);
-                    if (forms_.el) relax(i, q, overlay(l, N), base + 3, from, kEraseLine, 0);
-                    if (!forms_.ech) continue;
-                    // The run of those blanks from b0, its last wrong cell, and the next run of them.
-                    int e = b0, last_wrong = -1;
-                    for (; e < N && blank[e] == l; ++e)
-                        if (!right[e]) last_wrong = e;
-                    int e2 = e;
-                    while (e2 < N && blank[e2] != l) ++e2;
-                    if (e2 < N)
-                        while (e2 < N && blank[e2] == l) ++e2;
-                    for (int end : {last_wrong + 1, e, e2}) {
-                        if (end <= i || (end == N && forms_.el) || (end == e2 && e2 == e)) continue;
-                        relax(i, q, overlay(l, end), base + static_cast<std::uint32_t>(csi1(end - i)), from, kEraseChars, 0);
-                    }
-                }
-            }
+    // The way in: a move, or from the end of the row above (waiting to wrap)
+    // the cells before the first change written again.
+    int c = first;
+    if (first < end) {
+        if (forms_.autowrap && row_ == r - 1 && col_ == N && pen >= 0 &&
+            rewrite_cost(0, first, pen) < move(row_, col_, r, first).cost) {
+            // The first character lands at the start of this row.
+            write_cell(0);
+            c = 1;
+        } else if (col >= 0 && col < first && col < N && rewrite_cost(col, first, pen < 0 ? look[col] : pen) <
+                                                             move(r, col, r, first).cost) {
+            c = col;
+        } else {
+            go(first);
         }
     }
-
-    // The way back from the best end, then out in order.
-    std::size_t path[3 * N + 8];
-    int steps = 0;
-    for (std::int64_t k = static_cast<std::int64_t>(best); k >= 0; k = from_[static_cast<std::size_t>(k)])
-        path[steps++] = static_cast<std::size_t>(k);
-    auto col_of = [&](std::size_t k) { return static_cast<int>(k / static_cast<std::size_t>(no_max * np)); };
-    auto pen_of = [&](std::size_t k) { return static_cast<int>((k / static_cast<std::size_t>(no_max)) % static_cast<std::size_t>(np)); };
-    auto overlay_of = [&](std::size_t k) { return static_cast<int>(k % static_cast<std::size_t>(no_max)); };
-    for (int s = steps - 1; s >= 0; --s) {
-        const std::size_t k = path[s];
-        const int i = col_of(k);
-        const std::int32_t prev = from_[k];
-        const int before = prev < 0 ? entry_pen : pen_of(static_cast<std::size_t>(prev));
-        const int prev_col = prev < 0 ? col_ : col_of(static_cast<std::size_t>(prev));
-        switch (op_[k]) {
-            case kEntry:
-                emit(move(row_, col_, r, i), r, i, out);
-                break;
-            case kWrite: {
-                // (From no state at all: the wrap from the row above put the cursor there.)
-                const int m = param_[k], at = i - 1 - m;
-                pen_bytes(pens[before], pens[pen_of(k)], out);
-                out += glyph_[w[at].ch];
-                if (m > 0) put_csi1(out, m, 'b');
-                break;
+    while (c < end) {
+        if (right[c]) {
+            // A stretch of right cells up to the next wrong one: passed over
+            // by a move, or written again.
+            int b = c;
+            while (b < end && right[b]) ++b;
+            if (b == end) break;
+            const int jump = along(c, b).cost;
+            if (pen >= 0 && rewrite_cost(c, b, pen) < std::min(jump, move(r, c, r, b).cost)) {
+                for (; c < b; ++c) write_cell(c);
+            } else {
+                go(b);
+                c = b;
             }
-            case kJump:
-                emit(along(prev_col, i), r, i, out);
-                break;
-            case kEraseLine:
-                pen_bytes(pens[before], pens[pen_of(k)], out);
-                out += "\x1b[K";
-                break;
-            case kEraseChars:
-                pen_bytes(pens[before], pens[pen_of(k)], out);
-                put_csi1(out, ovs[overlay_of(k)].end - i, 'X');
-                break;
+            continue;
         }
+        // A run of one character from c, as far as the cells to write go.
+        int run = c + 1;
+        while (run < end && t[run] == t[c]) ++run;
+        const int m = run - c;
+        if (!forms_.rep && forms_.ech && blank[c] >= 0 && m >= 6) {
+            // Blanks erased, then a move past them.
+            int q = pen >= 0 && erased_[static_cast<std::size_t>(pen)] == blank[c] &&
+                            !looks_[static_cast<std::size_t>(pen)].bold && !looks_[static_cast<std::size_t>(pen)].reverse
+                        ? pen
+                        : look[c];
+            const int erase = (q == pen ? 0 : pen_cost(pen, q)) + csi1(m) + (run < end ? move(r, c, r, run).cost : 0);
+            if (erase < (pen == look[c] ? 0 : pen_cost(pen, look[c])) + m * len[c]) {
+                set_pen(q);
+                put_csi1(out, m, 'X');
+                c = run;
+                if (c < end) go(c);
+                continue;
+            }
+        }
+        if (forms_.rep && m >= 2) {
+            // A repeat that leaves the cursor on the last column is not used:
+            // some terminals (libvterm) take the cursor as past it then.
+            int n = m - 1;
+            if (c + 1 + n == N - 1) --n;
+            if (n >= 1 && len[c] + csi1(n) < (n + 1) * len[c]) {
+                write_cell(c);
+                put_csi1(out, n, 'b');
+                col = c + 1 + n;
+                c = col;
+                continue;
+            }
+        }
+        write_cell(c);
+        ++c;
+    }
+
+    if (tail < N) {
+        // The tail erased from the first of its cells still wrong (or from
+        // the cursor when it stands in the tail), in a pen that erases to its look.
+        int from = tail;
+        while (from < N && right[from]) ++from;
+        if (col >= tail && col < from) from = col;
+        go(from);
+        const int q = pen >= 0 && erased_[static_cast<std::size_t>(pen)] == tail_look &&
+                              !looks_[static_cast<std::size_t>(pen)].bold &&
+                              !looks_[static_cast<std::size_t>(pen)].reverse
+                          ? pen
+                          : tail_look;
+        set_pen(q);
+        out += "\x1b[K";
     }
     row_ = r;
-    col_ = col_of(best);
+    col_ = col;
     // Past the last column a terminal that wraps at once (automatic margins
     // without the wait) has the cursor on the next row already: not counted on.
     if (col_ == N && !last_cell_) row_ = col_ = -1;
-    if (pens[pen_of(best)] >= 0) pen_ = pens[pen_of(best)];
-    for (int c = 0; c < N; ++c) shown_[static_cast<std::size_t>(r * N + c)] = t[c];
+    pen_ = pen;
+    for (int k = 0; k < N; ++k) shown_[static_cast<std::size_t>(r * N + k)] = t[k];
 }
 
 void CellWriter::update(const Page& want, std::string& out, std::bitset<kRows> rows, int cursor_row, int cursor_col) {
-    // Where each row's work starts, so that the row before ends close to it.
-    int first[kRows], look[kRows];
     for (int r = 0; r < kRows; ++r) {
-        first[r] = -1;
-        if (!rows.test(static_cast<std::size_t>(r)) && shown_[static_cast<std::size_t>(r * kCols)] != kUnknown) continue;
-        for (int c = 0; c < kCols; ++c) {
-            const Cell cell = want[static_cast<std::size_t>(r * kCols + c)];
-            if (shown_[static_cast<std::size_t>(r * kCols + c)] == key_of(cell)) continue;
-            if (r == kRows - 1 && c == kCols - 1 && !last_cell_) continue;
-            first[r] = c;
-            look[r] = attr_look_[cell.attr];
-            break;
-        }
-    }
-    for (int r = 0; r < kRows; ++r) {
-        if (first[r] < 0) {
-            // Unchanged, or only the cell left alone: the copy follows the page.
-            if (rows.test(static_cast<std::size_t>(r)))
-                for (int c = 0; c < kCols; ++c)
-                    shown_[static_cast<std::size_t>(r * kCols + c)] = key_of(want[static_cast<std::size_t>(r * kCols + c)]);
-            continue;
-        }
-        int next = r + 1;
-        while (next < kRows && first[next] < 0) ++next;
-        if (next < kRows)
-            row(want, r, next, first[next], look[next], out);
-        else
-            row(want, r, cursor_row > 0 ? cursor_row - 1 : -1, cursor_col - 1, -1, out);
+        // A row not marked is as it was, unless the screen is not known.
+        if (rows.test(static_cast<std::size_t>(r)) || shown_[static_cast<std::size_t>(r * kCols)] == kUnknown)
+            row(want, r, out);
     }
     if (cursor_row > 0 && (row_ != cursor_row - 1 || col_ != cursor_col - 1)) {
         emit(move(row_, col_, cursor_row - 1, cursor_col - 1), cursor_row - 1, cursor_col - 1, out);

@@ -1,10 +1,12 @@
-// Page 0 on the terminal in the fewest bytes: keeps the one copy of what the
+// Page 0 on the terminal in few bytes: keeps the one copy of what the
 // terminal shows, where its cursor stands and which colours it draws with, and
-// for a new page writes only what must change. Each changed row is worked out
-// as a whole, from left to right, over every way the terminal offers: cursor
-// moves of each kind, colour changes by difference or from a reset, cells
-// written again where that is shorter than a move, the last character
-// repeated, characters or the rest of the row erased in the current colours.
+// for a new page writes only what must change. Each changed row is written in
+// one pass from left to right, each choice made where it arises among the ways
+// the terminal offers: cursor moves of each kind, colour changes by difference
+// or from a reset, cells written again where that is shorter than a move, the
+// last character repeated, the row's blank tail erased in the current colours
+// (and, where the terminal cannot repeat, long runs of blanks erased). It runs
+// for every key, so it takes no longer than the row is wide.
 // Pure: it knows the terminal only through the colour depth and the forms
 // handed in.
 #pragma once
@@ -48,6 +50,11 @@ public:
     void state_unknown();
     // The terminal was just sent a reset of its attributes (SGR 0).
     void colours_reset();
+    // The terminal is cols wide. Wider than the page, a character after its
+    // last column stays on the row and an erasure of the rest of the row
+    // would reach the cells beside the page: neither is used then.
+    void terminal_width(int cols);
+
     // The screen was just cleared in the current colours: every cell shows a
     // blank as an erasure in them leaves it, and the cursor is at the top left.
     void screen_cleared();
@@ -82,15 +89,16 @@ private:
     Move move(int r0, int c0, int r, int c) const;
     Move along(int c0, int c) const;
     void emit(const Move& m, int r, int c, std::string& out) const;
-    void row(const Page& want, int r, int next_row, int next_col, int next_look, std::string& out);
+    void row(const Page& want, int r, std::string& out);
 
     ColourDepth depth_;
-    TextForms forms_;
+    TextForms forms_, offered_;  // what is used, of what the terminal offers
     CursorTo cursor_to_;
     bool last_cell_;
     std::array<std::string, 256> glyph_{};  // each CP866 byte as the terminal is sent it
     std::array<std::uint8_t, 256> glyph_id_{};
     std::array<bool, 256> blank_glyph_{};   // sent as a space: what an erasure leaves
+    std::array<std::uint8_t, 256> glyph_len_{};  // the bytes of each glyph, at hand without the strings
     std::vector<Look> looks_;               // every look a cell can show
     std::array<int, 256> attr_look_{};
     int default_look_ = 0;
@@ -99,12 +107,6 @@ private:
     std::array<Key, kRows * kCols> shown_{};
     int row_ = -1, col_ = -1;  // the cursor, 0-based; col kCols: waiting to wrap; -1: unknown
     int pen_ = -1;             // the look the terminal draws with; -1: unknown
-
-    // The search's tables, kept between rows so that a row allocates nothing.
-    std::vector<std::uint32_t> cost_, stamp_;
-    std::vector<std::int32_t> from_;
-    std::vector<std::uint8_t> op_, param_;
-    std::uint32_t gen_ = 0;
 };
 
 }  // namespace tb

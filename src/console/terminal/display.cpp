@@ -99,6 +99,7 @@ void Display::wipe_for(const Page& p) {
 void Display::size(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
+    cells_.terminal_width(cols);
 }
 
 void Display::redraw_all() { need_clear_ = true; }
@@ -109,6 +110,7 @@ void Display::text(const Page& p, std::bitset<kRows> rows, bool cursor, int row,
         graphics_ = false;
         show_cursor(false);
         wipe_for(p);
+        rows.set();  // every row of the cleared screen is drawn
     }
     if (!cursor) show_cursor(false);
     cells_.update(p, buf_, rows, cursor ? row : 0, col);

@@ -162,8 +162,9 @@ TEST(CellWriter, EmulatorShowsEveryPageOfARandomRunAtEveryDepthAndWithEveryForm)
             const tbb::Screen before = as_screen(vt);
             w.update(page, out);
             vt.feed(out);
-            if (k.few_colours) {
-                // No update is shorter than the least that would do.
+            if (k.few_colours && step % 8 == 3) {
+                // No update is shorter than the least that would do. The least
+                // is an exhaustive search and takes long: every eighth step.
                 EXPECT_GE(out.size(), tbb::update_bytes(before, as_screen(vt))) << "step " << step;
             }
         }
@@ -172,6 +173,115 @@ TEST(CellWriter, EmulatorShowsEveryPageOfARandomRunAtEveryDepthAndWithEveryForm)
                 expect_cell(vt.cell(r, c), page[static_cast<std::size_t>((r - 1) * kCols + c - 1)], k.depth, r, c);
         if (HasFailure()) return;
     }
+}
+
+// The forms an output uses: the final byte of each control sequence, and
+// backspace, carriage return and line feed.
+std::string forms_used(const std::string& out) {
+    std::string used;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char ch = out[i];
+        if (ch == '\b' || ch == '\r' || ch == '\n') {
+            used += ch;
+        } else if (ch == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';')) ++j;
+            if (j < out.size()) used += out[j];
+            i = j;
+        }
+    }
+    return used;
+}
+
+// The emulator shows the page, glyph and colours of every cell, at 256 colours.
+::testing::AssertionResult shows(const tbt::VtScreen& vt, const Page& page) {
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kCols; ++c) {
+            const Cell want = page[static_cast<std::size_t>((r - 1) * kCols + c - 1)];
+            const tbt::PtyCell got = vt.cell(r, c);
+            std::string glyph;
+            tb::append_utf8(glyph, tb::kCp866[want.ch]);
+            const bool blank = want.ch == 0 || want.ch == ' ' || want.ch == 0xFF;
+            const bool text_ok = blank ? got.text == " " || got.text == "\u00A0" : got.text == glyph;
+            const bool bg_ok = got.bg_index == tb::xterm256_index((want.attr >> 4) & 7);
+            const bool fg_ok = blank || got.fg_index == tb::xterm256_index(want.attr & 15);
+            if (!text_ok || !bg_ok || !fg_ok)
+                return ::testing::AssertionFailure() << "row " << r << " col " << c << ": got '" << got.text << "' "
+                                                     << got.fg_index << " on " << got.bg_index;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// A form the terminal does not offer is never sent, and without it the
+// emulator still shows every page. Each run starts from screens the writer
+// left and from states it did not make: the cursor moved and the colours
+// changed by someone else (then it knows neither), or the screen cleared.
+TEST(CellWriter, EachFormOnlyWhereTheTerminalOffersIt) {
+    struct Case {
+        const char* name;
+        bool TextForms::*form;
+        const char* never;      // what the output then never holds
+        const char* also = "";  // and what it then holds in its place
+    };
+    const Case cases[] = {
+        {"no column move", &TextForms::hpa, "G"},   {"no row move", &TextForms::vpa, "d"},
+        {"no move right", &TextForms::cuf, "C"},    {"no move left", &TextForms::cub, "D"},
+        {"no move up", &TextForms::cuu, "A"},       {"no move down", &TextForms::cud, "B"},
+        {"no backspace", &TextForms::bs, "\b"},     {"no carriage return", &TextForms::cr, "\r\n"},
+        {"no repeat", &TextForms::rep, "b", "X"},        {"no character erasure", &TextForms::ech, "X"},
+        {"no erasure to the row's end", &TextForms::el, "K"},
+        // Without background colour erase an erasure leaves the default
+        // colours, which no cell of these pages has.
+        {"no background colour erase", &TextForms::bce, "XK"},
+        {"no wrap onto the next row", &TextForms::autowrap, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TextForms forms = all_forms();
+        forms.*k.form = false;
+        CellWriter w(ColourDepth::X256, forms, ansi_cup(), true);
+        tbt::VtScreen vt(kRows, kCols);
+        if (!forms.autowrap) vt.feed("\x1b[?7l");
+        std::mt19937 rng(2024);
+        std::uniform_int_distribution<int> row(1, kRows), col(1, kCols), colour(0, 255), what(0, 9);
+        Page page{};
+        std::string all;
+        for (int step = 0; step < 60; ++step) {
+            page = random_page(rng, page, step == 0 ? 200 : 1 + step % 9, step % 2 == 0);
+            const int upset = what(rng);
+            if (upset == 0) {
+                vt.feed("\x1b[" + std::to_string(row(rng)) + ";" + std::to_string(col(rng)) + "H\x1b[38;5;" +
+                        std::to_string(colour(rng)) + ";48;5;" + std::to_string(colour(rng)) + "m");
+                w.state_unknown();
+            } else if (upset == 1) {
+                vt.feed("\x1b[0m\x1b[2J");
+                w.screen_unknown();
+            }
+            std::string out;
+            w.update(page, out);
+            vt.feed(out);
+            all += out;
+            ASSERT_TRUE(shows(vt, page)) << "step " << step;
+        }
+        const std::string used = forms_used(all);
+        for (const char* f = k.never; *f; ++f) EXPECT_EQ(used.find(*f), std::string::npos) << "sent " << *f;
+        for (const char* f = k.also; *f; ++f) EXPECT_NE(used.find(*f), std::string::npos) << "never sent " << *f;
+        if (std::string(k.never) == "\r\n") {
+            EXPECT_EQ(used.find('\n'), std::string::npos);
+        }
+    }
+    // With every form the run uses each of them somewhere (but the move up,
+    // which only brings the cursor back to where it is shown, and the
+    // erasure of characters, which a repeat does as well where there is one).
+    CellWriter w(ColourDepth::X256, all_forms(), ansi_cup(), true);
+    std::mt19937 rng(2024);
+    Page page{};
+    std::string all;
+    for (int step = 0; step < 60; ++step) {
+        page = random_page(rng, page, step == 0 ? 200 : 1 + step % 9, step % 2 == 0);
+        w.update(page, all);
+    }
+    for (char f : std::string("GdCDBbK\b\r")) EXPECT_NE(forms_used(all).find(f), std::string::npos) << f;
 }
 
 // The bytes of small changes: each the shortest form the terminal offers.

@@ -22,9 +22,10 @@ protected:
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     std::unique_ptr<PtyProgram> start(const std::string& scenario, bool stderr_apart = false,
-                                      const char* term = "xterm-256color") {
+                                      const char* term = "xterm-256color", int rows = 25) {
         PtyProgram::Options o;
         o.term = term;
+        o.rows = rows;
         o.program = "/proc/self/exe";
         o.cwd = folder_;
         o.env = {{"TB_PTY_SCENARIO", scenario}};
@@ -90,18 +91,52 @@ TEST_F(ConsoleInPty, LineInputShowsTheCursorWhereTypingGoes) {
     ASSERT_TRUE(p->wait_exit().has_value());
 }
 
+// After a logged failure the program's own screen is gone with the end, so
+// the normal screen gets a copy of the page as it was, characters and colours,
+// and the message below it as the handler wrote it, in its colours and with
+// its last space. The terminal is taller than the page so that the copy and
+// the message are both still on its screen.
 TEST_F(ConsoleInPty, FailureMessageStaysAfterTheEnd) {
-    auto p = start("failure");
+    auto p = start("failure", false, "xterm-256color", 30);
     auto st = p->wait_exit();
     ASSERT_TRUE(st.has_value());
     EXPECT_TRUE(st->exited);
     EXPECT_EQ(st->code, 0);
     EXPECT_FALSE(p->altscreen());
     EXPECT_TRUE(p->cursor_visible());
-    // On the normal screen, where the shell goes on.
-    std::string screen = p->screen_text();
-    EXPECT_NE(screen.find("Возникла ошибка N  9  в строке 51"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("before the failure"), std::string::npos) << "the program's screen is gone";
+    const std::string screen = p->screen_text();
+    struct Cell {
+        int fg, bg;
+    };
+    // What the page held: yellow on blue everywhere, a grey band at row 10.
+    auto page_cell = [](int r, int c) -> std::pair<std::string, Cell> {
+        const std::string first = "before the failure", band = "grey band";
+        if (r == 3 && c <= static_cast<int>(first.size()))
+            return {first.substr(static_cast<std::size_t>(c - 1), 1), {14, 1}};
+        if (r == 10 && c >= 71 && c < 71 + static_cast<int>(band.size()))
+            return {band.substr(static_cast<std::size_t>(c - 71), 1), {0, 7}};
+        return {" ", {14, 1}};
+    };
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) {
+            const auto [text, colours] = page_cell(r, c);
+            const tbt::PtyCell got = p->cell(r, c);
+            ASSERT_EQ(got.text, text) << "row " << r << " col " << c << "\n" << screen;
+            ASSERT_EQ(tbt::nearest_pc_colour(got.fg), colours.fg) << "row " << r << " col " << c;
+            ASSERT_EQ(tbt::nearest_pc_colour(got.bg), colours.bg) << "row " << r << " col " << c;
+        }
+    // The message on the row below, in the colours it was written in, to its last space.
+    const std::string msg = "Возникла ошибка N  9  в строке 51 ";
+    EXPECT_EQ(p->row_text(26).substr(0, msg.size()), msg) << screen;
+    const int len = 34;  // characters of msg
+    for (int c = 1; c <= len; ++c) {
+        EXPECT_EQ(tbt::nearest_pc_colour(p->cell(26, c).fg), 14) << "col " << c;
+        EXPECT_FALSE(p->cell(26, c).bg_default) << "col " << c;
+        EXPECT_EQ(tbt::nearest_pc_colour(p->cell(26, c).bg), 1) << "col " << c;
+    }
+    EXPECT_TRUE(p->cell(26, len + 1).bg_default) << "the line ends with the message";
+    EXPECT_TRUE(p->cell(27, 1).bg_default) << "the shell goes on in its own colours";
+    EXPECT_EQ(p->cursor(), std::make_pair(27, 1));
     std::ifstream log(folder_ + "/tbrl-!!!.err");
     EXPECT_TRUE(log.good()) << "no error log";
 }

@@ -74,6 +74,51 @@ TEST(Palette, AnsiOrderDiffersFromPcOrder) {
     }
 }
 
+// The terminal library's own, declared here because its header's macros
+// would rename names of ours: each description read is let go again.
+extern "C" {
+struct term;
+term* set_curterm(term* t);
+int del_curterm(term* t);
+}
+
+// The forms of writing text are those the description gives, in the form the
+// writer sends: a terminal without one never gets it.
+TEST(Capabilities, TextFormsAreTheDescriptionsOwn) {
+    struct Case {
+        const char* term;
+        bool hpa, vpa, ech, el, bce, rep;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true, true, true, true},
+        {"vt100", false, false, false, true, false, false},  // its erasure asks for padding, left out
+        {"vt220", false, false, true, true, false, false},
+        {"linux", true, true, true, true, true, false},
+        {"tmux-256color", true, true, false, true, false, false},
+    };
+    const char* was = ::getenv("TERM");
+    const std::string saved = was ? was : "";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.term);
+        ::setenv("TERM", k.term, 1);
+        std::string why;
+        const auto caps = tb::read_description(STDOUT_FILENO, tb::Charset::utf8(), ::getenv, why);
+        del_curterm(set_curterm(nullptr));
+        ASSERT_TRUE(caps) << why;
+        const tb::TextForms& f = caps->forms;
+        EXPECT_EQ(f.hpa, k.hpa);
+        EXPECT_EQ(f.vpa, k.vpa);
+        EXPECT_EQ(f.ech, k.ech);
+        EXPECT_EQ(f.el, k.el);
+        EXPECT_EQ(f.bce, k.bce);
+        EXPECT_EQ(f.rep, k.rep);
+        // All of these move the cursor the ANSI way and wrap after the last column.
+        EXPECT_TRUE(f.cup && f.cuf && f.cub && f.cuu && f.cud && f.bs && f.cr && f.autowrap);
+    }
+    if (was) ::setenv("TERM", saved.c_str(), 1);
+    else ::unsetenv("TERM");
+}
+
 // One record for the text pages and the graphics: both go out in direct
 // colour wherever the terminal takes it, else in the colours of the description.
 TEST(Capabilities, DecidedFromTheEnvironment) {
@@ -374,7 +419,21 @@ TEST(Display, APageThatDidNotGetThroughIsDrawnWholeNextTime) {
     d.text(b, none, false, 1, 1);
     EXPECT_TRUE(d.flush());
     const std::string sent = drain();
-    EXPECT_GE(std::count(sent.begin(), sent.end(), 'b'), tb::kRows * tb::kCols - 1) << "the page was not drawn whole";
+    // Whatever the terminal showed after the lost write (here half of it, or
+    // none), the bytes sent now make it show the whole page.
+    for (const char* before : {"", "\x1b[13;1H\x1b[J"}) {
+        SCOPED_TRACE(*before ? "the lower half lost" : "all of it lost");
+        tbt::VtScreen vt(tb::kRows, tb::kCols);
+        vt.feed("\x1b[?7l");
+        for (int r = 1; r <= tb::kRows; ++r) vt.feed("\x1b[" + std::to_string(r) + "H" + std::string(tb::kCols, 'a'));
+        vt.feed("\x1b[?7h");
+        vt.feed(before);
+        vt.feed(sent);
+        int shown = 0;
+        for (int r = 1; r <= tb::kRows; ++r)
+            for (int c = 1; c <= tb::kCols; ++c) shown += vt.cell(r, c).text == "b";
+        EXPECT_GE(shown, tb::kRows * tb::kCols - 1) << "the page was not drawn whole";
+    }
     EXPECT_TRUE(d.take_lost());
     EXPECT_FALSE(d.lost());
     ::close(fds[0]);

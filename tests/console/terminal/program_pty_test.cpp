@@ -17,6 +17,7 @@
 
 #include "base/cp866.h"
 #include "console/headless/headless.h"
+#include "console/terminal/palette.h"
 #include "support/program.h"
 #include "support/pty.h"
 
@@ -41,13 +42,15 @@ int highlighted(const PtyProgram& p) {
     return found;
 }
 
-// The page the headless console holds at the main menu: what the terminal must show.
+// The page the headless console holds at the main menu, after downs times
+// Down: what the terminal must show.
 struct MenuPage {
     tb::Page page;
-    MenuPage() {
+    explicit MenuPage(int downs = 0) {
         std::string folder = tbt::temp_folder("pty-menu-headless-" + std::to_string(getpid()));
         tb::HeadlessConsole con(folder);
         tbt::skip_intro(con);
+        for (int i = 0; i < downs; ++i) con.ext(tb::scan::kDown);
         tbt::RunResult r = tbt::run_program(con, folder);
         EXPECT_TRUE(r.script_ran_out) << "the run should wait at the menu";
         page = con.screen.page(0);
@@ -300,6 +303,111 @@ TEST_F(ProgramInPty, OnlyChangedCellsAreWritten) {
     EXPECT_LT(sent, 1500u) << "bytes written for one key: " << sent;
 }
 
+// Where the terminal takes direct colour (its description's RGB flag, or
+// COLORTERM) every cell shows the PC's own colours exactly: the menu's blue is
+// #0000AA, the shadow's black #000000. Elsewhere the nearest colours of the
+// 256-colour cube.
+TEST_F(ProgramInPty, DirectColourShowsThePcColoursExactly) {
+    static const MenuPage want;
+    struct Case {
+        const char* name;
+        const char* term;
+        const char* colorterm;  // nullptr: not set
+        bool direct;
+    };
+    const Case cases[] = {
+        {"xterm-256color and COLORTERM=truecolor", "xterm-256color", "truecolor", true},
+        {"xterm-256color and COLORTERM=24bit", "xterm-256color", "24bit", true},
+        {"xterm-direct", "xterm-direct", nullptr, true},
+        {"xterm-256color alone", "xterm-256color", nullptr, false},
+    };
+    auto rgb = [](std::uint32_t v) {
+        return tbt::Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                        static_cast<std::uint8_t>(v)};
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PtyProgram::Options o;
+        o.cwd = folder_;
+        o.term = k.term;
+        if (k.colorterm) o.env = {{"COLORTERM", k.colorterm}};
+        auto p = std::make_unique<PtyProgram>(o);
+        ASSERT_TRUE(reach_menu(*p)) << p->screen_text();
+        p->settle();
+        ASSERT_TRUE(shows_page(*p, want.page));
+        for (int r = 2; r <= tb::kRows; ++r)
+            for (int c = 1; c <= tb::kCols; ++c) {
+                const tb::Cell cell = want.page[static_cast<std::size_t>((r - 1) * tb::kCols + c - 1)];
+                const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+                const tbt::PtyCell got = p->cell(r, c);
+                if (!k.direct) {
+                    // The emulator's own cube differs from xterm's: the index sent is what counts.
+                    ASSERT_EQ(got.bg_index, tb::xterm256_index(bg)) << "row " << r << " col " << c;
+                    if (got.text != " ") {
+                        ASSERT_EQ(got.fg_index, tb::xterm256_index(fg)) << "row " << r << " col " << c;
+                    }
+                    continue;
+                }
+                ASSERT_EQ(got.bg_index, -1) << "row " << r << " col " << c;
+                ASSERT_EQ(got.bg, rgb(tb::kPcRgb[static_cast<std::size_t>(bg)])) << "row " << r << " col " << c;
+                if (got.text != " ") {
+                    ASSERT_EQ(got.fg, rgb(tb::kPcRgb[static_cast<std::size_t>(fg)])) << "row " << r << " col " << c;
+                }
+            }
+        // The highlight's blue and a shadow cell, by name.
+        EXPECT_EQ(p->cell(16, 40).text, "█");
+        if (k.direct) {
+            EXPECT_EQ(p->cell(11, 20).bg, rgb(0x0000AA));
+            EXPECT_EQ(p->cell(16, 40).fg, rgb(0x000000));
+        } else {
+            EXPECT_EQ(p->cell(11, 20).bg_index, 19);  // #0000AF
+            EXPECT_EQ(p->cell(16, 40).fg_index, 16);  // #000000
+        }
+        p->write("\x1b");
+        ASSERT_TRUE(wait_end(*p).has_value());
+    }
+}
+
+// Down onto the fourth item: its description is short and the band's rest
+// turns blank. Where the terminal erases in the current background (xterm) one
+// erasure does that; where an erasure would leave the default colours (tmux's
+// description has no background colour erase) the blanks are written. Either
+// way the screen is the menu's, cell by cell.
+TEST_F(ProgramInPty, TheRestOfAShortDescriptionIsErasedWhereTheTerminalCan) {
+    static const MenuPage first, fourth(3);
+    struct Case {
+        const char* term;
+        bool erases;
+    };
+    const Case cases[] = {{"xterm-256color", true}, {"tmux-256color", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.term);
+        auto p = start(25, 80, k.term);
+        ASSERT_TRUE(reach_menu(*p));
+        p->write(tbt::xterm_key("kcud1") + tbt::xterm_key("kcud1"));
+        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 13; }));
+        p->settle();
+        const std::size_t before = p->output().size();
+        p->write(tbt::xterm_key("kcud1"));
+        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 14; }));
+        p->settle();
+        const std::string sent = p->output().substr(before);
+        const bool erased = sent.find("\x1b[K") != std::string::npos || sent.find('X') != std::string::npos;
+        EXPECT_EQ(erased, k.erases) << ::testing::PrintToString(sent);
+        if (k.erases) {
+            EXPECT_EQ(sent.find(std::string(8, ' ')), std::string::npos) << ::testing::PrintToString(sent);
+        }
+        EXPECT_TRUE(shows_page(*p, fourth.page));
+        // Up again: the whole menu as it first was.
+        p->write(tbt::xterm_key("kcuu1") + tbt::xterm_key("kcuu1") + tbt::xterm_key("kcuu1"));
+        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 11; }));
+        p->settle();
+        EXPECT_TRUE(shows_page(*p, first.page));
+        p->write("\x1b");
+        ASSERT_TRUE(wait_end(*p).has_value());
+    }
+}
+
 TEST_F(ProgramInPty, EndsThroughF10EscAndExit) {
     struct Case {
         const char* name;
@@ -523,24 +631,42 @@ TEST_F(ProgramInPty, SmallTerminalShowsANoticeAndLosesNothing) {
     EXPECT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 12; }));
 }
 
+// A larger terminal shows the page at the top left and colour 0 in every cell
+// beside and below it: cleared in colour 0 where the terminal erases in the
+// current background (xterm), painted with blanks where it does not (tmux's
+// description).
 TEST_F(ProgramInPty, LargerTerminalShowsThePageTopLeft) {
-    auto p = start(30, 100);
-    ASSERT_TRUE(reach_menu(*p));
-    p->settle();
-    EXPECT_EQ(p->cell(11, 20).text, "Р");
-    for (int r = 1; r <= 30; ++r)
-        for (int c = 1; c <= 100; ++c) {
-            if (r <= 25 && c <= 80) continue;
-            tbt::PtyCell cell = p->cell(r, c);
-            ASSERT_EQ(cell.text, " ") << "row " << r << " col " << c;
-            ASSERT_EQ(tbt::nearest_pc_colour(cell.bg), 0) << "row " << r << " col " << c;
-        }
-    // Growing further redraws the page whole at the same place.
-    p->resize(40, 120);
-    ASSERT_TRUE(p->wait_for(menu_shown));
-    p->settle();
-    EXPECT_EQ(p->cell(11, 20).text, "Р");
-    EXPECT_EQ(p->cell(35, 100).text, " ");
+    for (const char* term : {"xterm-256color", "tmux-256color"}) {
+        SCOPED_TRACE(term);
+        auto p = start(30, 100, term);
+        ASSERT_TRUE(reach_menu(*p));
+        p->settle();
+        EXPECT_EQ(p->cell(11, 20).text, "Р");
+        for (int r = 1; r <= 30; ++r)
+            for (int c = 1; c <= 100; ++c) {
+                if (r <= 25 && c <= 80) continue;
+                tbt::PtyCell cell = p->cell(r, c);
+                ASSERT_EQ(cell.text, " ") << "row " << r << " col " << c;
+                ASSERT_FALSE(cell.bg_default) << "row " << r << " col " << c;
+                ASSERT_EQ(tbt::nearest_pc_colour(cell.bg), 0) << "row " << r << " col " << c;
+            }
+        // A key's changes stay inside the page.
+        p->write(tbt::xterm_key("kcud1") + tbt::xterm_key("kcud1") + tbt::xterm_key("kcud1"));
+        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return highlighted(s) == 14; }));
+        p->settle();
+        for (int r = 1; r <= 25; ++r)
+            for (int c = 81; c <= 100; ++c) ASSERT_EQ(tbt::nearest_pc_colour(p->cell(r, c).bg), 0) << r << "," << c;
+        // Growing further redraws the page whole at the same place.
+        p->resize(40, 120);
+        ASSERT_TRUE(p->wait_for(menu_shown));
+        p->settle();
+        EXPECT_EQ(p->cell(11, 20).text, "Р");
+        EXPECT_EQ(p->cell(35, 100).text, " ");
+        EXPECT_EQ(tbt::nearest_pc_colour(p->cell(35, 100).bg), 0);
+        EXPECT_EQ(tbt::nearest_pc_colour(p->cell(22, 110).bg), 0);
+        p->write("\x1b");
+        ASSERT_TRUE(wait_end(*p).has_value());
+    }
 }
 
 // Text in one character set as another: the bytes a terminal of the locale's

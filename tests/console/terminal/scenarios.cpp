@@ -58,6 +58,10 @@ int failure(tb::Console& con) {
     con.screen.locate(3, 1);
     con.screen.print("before the failure");
     con.screen.newline();
+    con.screen.set_color(0, 7);
+    con.screen.locate(10, 71);
+    con.screen.print("grey band");
+    con.screen.set_color(14, 1);
     try {
         tb::oshibka(x, 9, 51);
     } catch (const tb::ProgramExit& e) {
