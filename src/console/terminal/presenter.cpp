@@ -1,5 +1,6 @@
 #include "console/terminal/presenter.h"
 
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,9 +13,11 @@
 
 namespace tb {
 
+// Nothing is drawn before the program draws: the title's first frame, or
+// the first text page, is the first picture.
 void Presenter::start() {
-    gfx_ = std::make_unique<ChafaDisplay>(caps_);
-    resize();
+    take_size();
+    if (page_hidden()) show_notice();
 }
 
 void Presenter::ring() {
@@ -43,6 +46,12 @@ void Presenter::show(bool force) {
         gfx_version_ = ~std::uint64_t{0};
         force = true;
     }
+    if (gfx_) {
+        // The graphics display is made again when a graphics mode comes back;
+        // until then its pictures and state are given back to the system.
+        gfx_.reset();
+        ::malloc_trim(0);
+    }
     if (small_) {
         if (!notice_shown_) show_notice();
         return;
@@ -69,6 +78,7 @@ void Presenter::show_notice() {
 }
 
 void Presenter::show_graphics(bool force) {
+    if (!gfx_) gfx_ = std::make_unique<ChafaDisplay>(caps_);
     if (fb_.version() == gfx_version_ && graphics_shown_) return;
     if (!force && last_frame_ >= 0 && now_seconds() - last_frame_ < gfx_->frame_interval()) return;
     if (!graphics_shown_) {
