@@ -39,7 +39,7 @@ struct CellWriter::Move {
 
 CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo cursor_to, bool last_cell,
                        const std::array<std::string, 256>& glyphs)
-    : depth_(depth), forms_(forms), offered_(forms), cursor_to_(std::move(cursor_to)), last_cell_(last_cell), glyph_(glyphs) {
+    : forms_(forms), offered_(forms), cursor_to_(std::move(cursor_to)), last_cell_(last_cell), glyph_(glyphs) {
     for (int a = 0; a < 256; ++a) {
         // The text screen has 16 text colours and 8 backgrounds: the top bit
         // of the background is not shown.

@@ -91,7 +91,6 @@ private:
     void emit(const Move& m, int r, int c, std::string& out) const;
     void row(const Page& want, int r, std::string& out);
 
-    ColourDepth depth_;
     TextForms forms_, offered_;  // what is used, of what the terminal offers
     CursorTo cursor_to_;
     bool last_cell_;
