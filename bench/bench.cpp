@@ -69,8 +69,7 @@ std::string ours() { return std::string(TB_BUILD_DIR) + "/timbral"; }
 // Waits for the answer to a key: the first byte, then until quiet_ms pass without one.
 void settle(PtyProgram& p, int first_ms = 2000, int quiet_ms = 30) {
     if (!p.pump(first_ms)) return;
-    while (p.pump(quiet_ms)) {
-    }
+    while (p.pump(quiet_ms)) {}
 }
 
 bool has(const PtyProgram& p, const std::string& utf8) {
@@ -191,9 +190,12 @@ public:
         for (std::size_t i = 0; i < utf8.size();) {
             std::size_t len = 1;
             const auto b = static_cast<unsigned char>(utf8[i]);
-            if (b >= 0xF0) len = 4;
-            else if (b >= 0xE0) len = 3;
-            else if (b >= 0xC0) len = 2;
+            if (b >= 0xF0)
+                len = 4;
+            else if (b >= 0xE0)
+                len = 3;
+            else if (b >= 0xC0)
+                len = 2;
             key(utf8.substr(i, len), w);
             i += len;
         }
@@ -204,7 +206,9 @@ private:
     std::mt19937 rng_{22};
 };
 
-bool menu_drawn(const PtyProgram& c) { return has(c, "Выход в DOS") && c.row_text(25).find("PgUp/PgDn") != std::string::npos; }
+bool menu_drawn(const PtyProgram& c) {
+    return has(c, "Выход в DOS") && c.row_text(25).find("PgUp/PgDn") != std::string::npos;
+}
 
 std::string find_program(const char* name) {
     const char* path = std::getenv("PATH");
@@ -272,7 +276,9 @@ Ours run_ours(const std::string& folder, bool idle) {
     }
 
     t.key(kF3);
-    if (!c.wait_for([](const PtyProgram& q) { return q.row_text(25).find("Esc") != std::string::npos && !menu_drawn(q); }, 20000))
+    if (!c.wait_for(
+            [](const PtyProgram& q) { return q.row_text(25).find("Esc") != std::string::npos && !menu_drawn(q); },
+            20000))
         return fail("the lecture did not open");
     for (int i = 0; i < 28; ++i) t.key(kPgDn, &o.lecture);
     t.key(kEsc);
@@ -295,7 +301,8 @@ Ours run_ours(const std::string& folder, bool idle) {
     if (!c.wait_for([](const PtyProgram& q) { return has(q, "Терминальная (контактная)"); }, 20000))
         return fail("the methods did not show");
     t.key(kEnter);
-    if (!c.wait_for([](const PtyProgram& q) { return has(q, "Новокаин"); }, 20000)) return fail("the drugs did not show");
+    if (!c.wait_for([](const PtyProgram& q) { return has(q, "Новокаин"); }, 20000))
+        return fail("the drugs did not show");
     // A results screen and its print question, eight times: the drug taken,
     // the question, "Нет" back to the drugs.
     for (int i = 0; i < 8; ++i) {
@@ -567,19 +574,20 @@ int main() {
     if (!dialog.empty()) {
         const std::string last = menu_texts().items.back();
         for (int i = 0; i < 9; ++i)
-            menu_dialog.v.push_back(to_menu(dialog_menu(dialog), folder, "", [&](const PtyProgram& q) { return has(q, last); }));
+            menu_dialog.v.push_back(
+                to_menu(dialog_menu(dialog), folder, "", [&](const PtyProgram& q) { return has(q, last); }));
     }
 
     std::printf("work (the least: the fewest bytes for the same change; CPU per key: least and median of 3 runs)\n");
-    std::printf("%s%s%s%s%s%s%s%s\n", pad("", 30).c_str(), pad("keys", 5, true).c_str(), pad("bytes/key", 11, true).c_str(),
-                pad("least", 9, true).c_str(), pad("ratio", 7, true).c_str(), pad("CPU µs min", 12, true).c_str(),
-                pad("median", 8, true).c_str(), pad("dialog's", 10, true).c_str());
+    std::printf("%s%s%s%s%s%s%s%s\n", pad("", 30).c_str(), pad("keys", 5, true).c_str(),
+                pad("bytes/key", 11, true).c_str(), pad("least", 9, true).c_str(), pad("ratio", 7, true).c_str(),
+                pad("CPU µs min", 12, true).c_str(), pad("median", 8, true).c_str(), pad("dialog's", 10, true).c_str());
     auto cpu = [](const auto& runs, auto work) {
         Series s;
         for (const auto& r : runs) s.v.push_back((r.*work).cpu_per_key());
         return s;
     };
-    auto line = [&](const char* what, Work Ours::*work, const Series* theirs) {
+    auto line = [&](const char* what, Work Ours::* work, const Series* theirs) {
         const Work& w = o[0].*work;
         const Series s = cpu(o, work);
         std::printf("%s%5d%11.1f%9.1f%7.3f%12.1f%8.1f%s\n", pad(what, 30).c_str(), w.keys, w.bytes_per_key(),
@@ -643,10 +651,10 @@ int main() {
     goal("results screen and question: bytes / least", o[0].results.ratio(), "≤ 1.05");
     if (peer) {
         goal("menu Down CPU, median / dialog's median", cpu(o, &Ours::menu).med() / dialog_menu_cpu.med(), "≤ 0.5");
-        goal("lecture PgDn CPU, median / dialog --textbox PgDn's", cpu(o, &Ours::lecture).med() / dialog_pages_cpu.med(),
-             "≤ 0.5");
-        goal("resident at the menu / dialog's", static_cast<double>(o[0].at_menu.resident) / static_cast<double>(d[0].at_menu.resident),
-             "≤ 1.5");
+        goal("lecture PgDn CPU, median / dialog --textbox PgDn's",
+             cpu(o, &Ours::lecture).med() / dialog_pages_cpu.med(), "≤ 0.5");
+        goal("resident at the menu / dialog's",
+             static_cast<double>(o[0].at_menu.resident) / static_cast<double>(d[0].at_menu.resident), "≤ 1.5");
         goal("private written at the menu / dialog's",
              static_cast<double>(o[0].at_menu.written) / static_cast<double>(d[0].at_menu.written), "≤ 2");
     }

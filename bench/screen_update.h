@@ -54,9 +54,7 @@ struct Screen {
     Pen pen;
     Screen(int r, int c) : rows(r), cols(c), cells(static_cast<std::size_t>(r * c)) {}
     ScreenCell& at(int row, int col) { return cells[static_cast<std::size_t>((row - 1) * cols + col - 1)]; }
-    const ScreenCell& at(int row, int col) const {
-        return cells[static_cast<std::size_t>((row - 1) * cols + col - 1)];
-    }
+    const ScreenCell& at(int row, int col) const { return cells[static_cast<std::size_t>((row - 1) * cols + col - 1)]; }
 };
 
 // What the terminal offers beside writing and moving. xterm-256color has all.

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A typed zero byte is reported, never passed on as a character.
         if (e->kind == tb::InputEvent::Key && e->key.kind == tb::RawKey::Char && e->key.code == 0) std::abort();
         // Keys and text apart: text is never a control code, a control key always is.
-        if (e->kind == tb::InputEvent::Text && (e->key.kind != tb::RawKey::Char || e->key.code < 32 || e->key.code == 127))
+        if (e->kind == tb::InputEvent::Text &&
+            (e->key.kind != tb::RawKey::Char || e->key.code < 32 || e->key.code == 127))
             std::abort();
         if (e->kind == tb::InputEvent::Key && e->key.kind == tb::RawKey::Char && e->key.code >= 32) std::abort();
         ++n;

@@ -27,9 +27,22 @@ std::string folder() {
     return dir;
 }
 
-const unsigned char kScans[] = {tb::scan::kUp,   tb::scan::kDown, tb::scan::kHome, tb::scan::kEnd,
-                                tb::scan::kPgUp, tb::scan::kPgDn, tb::scan::kLeft, tb::scan::kRight,
-                                tb::scan::kIns,  tb::scan::kDel,  59, 60, 61, 62, 67, 68};
+const unsigned char kScans[] = {tb::scan::kUp,
+                                tb::scan::kDown,
+                                tb::scan::kHome,
+                                tb::scan::kEnd,
+                                tb::scan::kPgUp,
+                                tb::scan::kPgDn,
+                                tb::scan::kLeft,
+                                tb::scan::kRight,
+                                tb::scan::kIns,
+                                tb::scan::kDel,
+                                59,
+                                60,
+                                61,
+                                62,
+                                67,
+                                68};
 
 }  // namespace
 
@@ -47,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         int status = tb::run(con);
         if (status != 0) std::abort();
-    } catch (const tb::ScriptExhausted&) {
-    }
+    } catch (const tb::ScriptExhausted&) {}
     // A logged run-time error on keyboard input alone is a fault of the program.
     if (std::filesystem::exists(folder() + "/tbrl-!!!.err")) std::abort();
     return 0;

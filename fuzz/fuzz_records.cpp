@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "texts/texts.h"
 #include "console/headless/headless.h"
-#include "shell/shell.h"
 #include "screen/viewer.h"
+#include "shell/shell.h"
+#include "texts/texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string dir = [] {

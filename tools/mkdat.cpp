@@ -41,9 +41,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp866.h"
 #include "calc/limits.h"
 #include "program/tables.h"
-#include "base/cp866.h"
 #include "texts/sections.h"
 
 namespace {
@@ -79,8 +79,10 @@ public:
     explicit Faults(std::string src) : src_(std::move(src)) {}
     void add(std::size_t line, const std::string& reason) {
         ++count_;
-        if (count_ <= kShown) std::cerr << src_ << ':' << line << ": " << reason << '\n';
-        else if (count_ == kShown + 1) std::cerr << src_ << ": more faults not shown\n";
+        if (count_ <= kShown)
+            std::cerr << src_ << ':' << line << ": " << reason << '\n';
+        else if (count_ == kShown + 1)
+            std::cerr << src_ << ": more faults not shown\n";
     }
     bool any() const { return count_ > 0; }
 
@@ -130,16 +132,16 @@ std::optional<std::string> convert_line(std::string_view line, std::size_t linen
         }
         const auto b = to_cp866(u);
         if (!b) {
-            faults.add(lineno, "character " + hex(u) + " at character " + std::to_string(column) +
-                                   " has no CP866 byte");
+            faults.add(lineno,
+                       "character " + hex(u) + " at character " + std::to_string(column) + " has no CP866 byte");
             ok = false;
             continue;
         }
         out += static_cast<char>(*b);
     }
     if (chars > kWidth) {
-        faults.add(lineno, "line has " + std::to_string(chars) + " characters, at most " +
-                               std::to_string(kWidth) + " fit in a record");
+        faults.add(lineno, "line has " + std::to_string(chars) + " characters, at most " + std::to_string(kWidth) +
+                               " fit in a record");
         ok = false;
     }
     if (!ok) return std::nullopt;
@@ -183,10 +185,9 @@ void check_help_layout(const std::vector<std::string_view>& lines, Faults& fault
         const auto text = lines[static_cast<std::size_t>(r - 1)];
         const bool between = r <= last_section_end && !shown[static_cast<std::size_t>(r)];
         if (between && !is_separator(text)) {
-            faults.add(static_cast<std::size_t>(r),
-                       "record " + std::to_string(r) +
-                           " lies between help sections and must be the separator line (" +
-                           std::to_string(kWidth) + " x '=')");
+            faults.add(static_cast<std::size_t>(r), "record " + std::to_string(r) +
+                                                        " lies between help sections and must be the separator line (" +
+                                                        std::to_string(kWidth) + " x '=')");
         } else if (!between && looks_like_separator(text)) {
             faults.add(static_cast<std::size_t>(r),
                        "separator line inside a help section (a section starts or ends "
@@ -311,7 +312,8 @@ void check_card(const std::vector<std::string>& lines, Faults& faults) {
             if (slash == std::string::npos) under12 = from12;
             if (!ok)
                 fault(row + ": limit in mg/kg '" + tb::cp866_to_utf8(t) + "' is neither a number, '-' nor 'a/b'");
-            else if (from12 != p->mg_kg || under12 != p->mg_kg_do12 || (slash != std::string::npos && from12 == under12))
+            else if (from12 != p->mg_kg || under12 != p->mg_kg_do12 ||
+                     (slash != std::string::npos && from12 == under12))
                 fault(row + ": limit in mg/kg is " + tb::cp866_to_utf8(t) + ", the program's is " + said_kg(*p));
         }
         const std::string src = said_source(*p);
@@ -326,8 +328,9 @@ void check_card(const std::vector<std::string>& lines, Faults& faults) {
         for (int vid = 1; vid <= 6; ++vid)
             if (normdoz[static_cast<std::size_t>((prep - 1) * 6 + vid - 1)] != 0 &&
                 !seen[static_cast<std::size_t>(prep - 1)][static_cast<std::size_t>(vid - 1)])
-                faults.add(lines.size(), "dose table: no row for " + tb::cp866_to_utf8(drugs[static_cast<std::size_t>(prep - 1)]) +
-                                             " " + tb::cp866_to_utf8(methods[vid - 1]));
+                faults.add(lines.size(), "dose table: no row for " +
+                                             tb::cp866_to_utf8(drugs[static_cast<std::size_t>(prep - 1)]) + " " +
+                                             tb::cp866_to_utf8(methods[vid - 1]));
 }
 
 }  // namespace
@@ -376,13 +379,12 @@ int main(int argc, char** argv) {
 
     const int n = static_cast<int>(lines.size());
     if (n < rules->min_records || (rules->max_records >= 0 && n > rules->max_records)) {
-        std::string need = rules->max_records == rules->min_records
-                               ? "exactly " + std::to_string(rules->min_records)
-                               : "at least " + std::to_string(rules->min_records);
-        const auto at = static_cast<std::size_t>(
-            n > rules->max_records && rules->max_records >= 0 ? rules->max_records + 1 : n);
-        faults.add(at, "the file has " + std::to_string(n) + " records, " +
-                           std::string(rules->title) + " needs " + need);
+        std::string need = rules->max_records == rules->min_records ? "exactly " + std::to_string(rules->min_records)
+                                                                    : "at least " + std::to_string(rules->min_records);
+        const auto at =
+            static_cast<std::size_t>(n > rules->max_records && rules->max_records >= 0 ? rules->max_records + 1 : n);
+        faults.add(at,
+                   "the file has " + std::to_string(n) + " records, " + std::string(rules->title) + " needs " + need);
     }
     if (rules->help_layout) check_help_layout(lines, faults);
     if (rules->dose_card) check_card(converted, faults);

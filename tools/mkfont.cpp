@@ -36,10 +36,11 @@ int main(int argc, char** argv) {
         std::string why;
         fonts[i] = tb::read_psf(argv[1 + i], why);
         if (fonts[i].height != heights[i]) {
-            std::fprintf(stderr, "mkfont: %s\n",
-                         why.empty() ? (std::string(argv[1 + i]) + ": not a font of " +
-                                        std::to_string(heights[i]) + " rows").c_str()
-                                     : why.c_str());
+            std::fprintf(
+                stderr, "mkfont: %s\n",
+                why.empty()
+                    ? (std::string(argv[1 + i]) + ": not a font of " + std::to_string(heights[i]) + " rows").c_str()
+                    : why.c_str());
             return 1;
         }
     }

@@ -1,6 +1,5 @@
 #include "base/cp866.h"
 
-
 namespace tb {
 
 void append_utf8(std::string& out, char32_t u) {

@@ -162,7 +162,6 @@ Typed parse_number(std::string_view t) {
     return {neg ? -v : v, false};
 }
 
-
 std::string int_text(long long v) {
     std::string s = v < 0 ? "-" : " ";
     s += std::to_string(v < 0 ? -v : v);

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/cp866.h"
 #include "calc/dose.h"
 #include "calc/limits.h"
 #include "calc/screens.h"
-#include "base/cp866.h"
-#include "screen/screen.h"
 #include "program/locations.h"
+#include "screen/screen.h"
 #include "texts/sections.h"
 
 namespace tb {

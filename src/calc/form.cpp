@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp866.h"
 #include "calc/calc.h"
 #include "calc/dose.h"
 #include "calc/screens.h"
-#include "base/cp866.h"
-#include "screen/screen.h"
 #include "program/locations.h"
-#include "texts/sections.h"
+#include "screen/screen.h"
 #include "screen/viewer.h"
+#include "texts/sections.h"
 
 namespace tb {
 

@@ -1,5 +1,5 @@
-#include "base/numbers.h"
 #include "calc/limits.h"
+#include "base/numbers.h"
 
 #include <cmath>
 
@@ -186,19 +186,22 @@ Itog itog(int prep, int vid, float vozrast, float massa, const Pokazano& f) {
         const bool do12 = vozrast < kDo12;
         const bool kg_for_age = (do12 ? p->mg_kg_do12 : p->mg_kg).has_value();
         if (vozrast < kVzroslyi && !kg_for_age && p->mg && !pr.warn)
-            add(Vazhnost::Zametka, str("ВРД для детей не найдена; у взрослых "_cp) + str(po(p->ist_mg)) + " " +
-                                       mg_text(prep, *p->mg));
+            add(Vazhnost::Zametka,
+                str("ВРД для детей не найдена; у взрослых "_cp) + str(po(p->ist_mg)) + " " + mg_text(prep, *p->mg));
         if (p->v_mg && vozrast >= kVzroslyi && !p->vzroslym.empty())
-            add(Vazhnost::Zametka, str("Доза взрослого "_cp) + str(p->vzroslym) + str(", по массе тела не рассчитывают"_cp));
+            add(Vazhnost::Zametka,
+                str("Доза взрослого "_cp) + str(p->vzroslym) + str(", по массе тела не рассчитывают"_cp));
         if (p->opioid != Opioid::Net) {
-            if (vozrast <= 1.0f) add(Vazhnost::Zametka, str("До 1 года: после опиоида риск угнетения дыхания и апноэ"_cp));
+            if (vozrast <= 1.0f)
+                add(Vazhnost::Zametka, str("До 1 года: после опиоида риск угнетения дыхания и апноэ"_cp));
             add(Vazhnost::Zametka, str(nabludenie(p->opioid)));
         }
     }
     if (f.doza_nol)
         add(Vazhnost::Zametka, str("Доза "_cp) + dve_cifry(f.doza) + str(" мг: в таблице округлена до 0.000"_cp));
     if (f.konc_nol)
-        add(Vazhnost::Zametka, str("Концентрация "_cp) + dve_cifry(f.konc) + str(" %: в таблице округлена до 0.000"_cp));
+        add(Vazhnost::Zametka,
+            str("Концентрация "_cp) + dve_cifry(f.konc) + str(" %: в таблице округлена до 0.000"_cp));
     if (f.obem_nol)
         add(Vazhnost::Zametka, str("Объем "_cp) + dve_cifry(f.obem) + str(" мл: в таблице округлен до 0.0"_cp));
     if (out.vse.empty()) out.provereno = pr.text;

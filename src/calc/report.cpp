@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/screens.h"
 #include "base/cp866.h"
+#include "calc/screens.h"
 #include "report/report.h"
 
 namespace tb {
@@ -24,9 +24,7 @@ std::string str(std::string_view v) { return std::string(v); }
 
 }  // namespace
 
-std::string credit_line(int n, int width) {
-    return centred(kCredits[n == 1 ? 0 : 1], width);
-}
+std::string credit_line(int n, int width) { return centred(kCredits[n == 1 ? 0 : 1], width); }
 
 std::vector<std::string> input_report(const State& s) {
     std::vector<std::string> out;
@@ -41,8 +39,8 @@ std::vector<std::string> input_report(const State& s) {
     tab61(out, str("! Диагноз                 ! "_cp) + s.diagnoz);
     tab61(out, str("! Дата консультации с ЭВМ ! "_cp) + s.dat);
     tab61(out, str("! Время консультации с ЭВМ! "_cp) + s.vrem);
-    tab61(out, str("! Возраст больного        ! "_cp) + fmt(s.vozrlet, "##") + str(" лет "_cp) +
-                    fmt(s.vozrmes, "##") + str(" мес."_cp));
+    tab61(out, str("! Возраст больного        ! "_cp) + fmt(s.vozrlet, "##") + str(" лет "_cp) + fmt(s.vozrmes, "##") +
+                   str(" мес."_cp));
     tab61(out, str("! Масса тела больного     ! "_cp) + fmt(s.massa, "###.#") + str(" кг."_cp));
     out.push_back(rule);
     out.emplace_back();

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp866.h"
 #include "calc/dose.h"
 #include "calc/limits.h"
 #include "calc/screens.h"
-#include "base/cp866.h"
-#include "screen/screen.h"
 #include "program/locations.h"
+#include "screen/screen.h"
 
 namespace tb {
 

@@ -124,26 +124,26 @@ CommandLine read_command_line(int argc, char* const argv[], bool ru, std::string
         if (opt == -1) break;
         const std::string word = at < argc ? argv[at] : "";
         switch (opt) {
-        case 'd':
-            if (!*optarg) return wrong(ru, "option -d needs a folder name", "параметру -d нужно имя папки");
-            c.folder = optarg;
-            break;
-        case 'h':
-            c.run = false;
-            c.out = with_installed(ru ? help_ru : help_en, installed);
-            return c;
-        case 'V':
-            c.run = false;
-            c.out = std::string(ru ? "timbral (ТИМБРАЛ) " : "timbral (TIMBRAL) ") + std::string(version) + "\n" +
-                    (ru ? "Каждую рассчитанную дозу сверяйте с инструкцией по медицинскому применению препарата.\n"
-                        : "Check every computed dose against the drug's official instructions.\n");
-            return c;
-        case ':':
-            return wrong(ru, "option " + as_written(word, optopt) + " needs a folder name",
-                         "параметру " + as_written(word, optopt) + " нужно имя папки");
-        default:
-            return wrong(ru, "unknown option '" + as_written(word, optopt) + "'",
-                         "неизвестный параметр «" + as_written(word, optopt) + "»");
+            case 'd':
+                if (!*optarg) return wrong(ru, "option -d needs a folder name", "параметру -d нужно имя папки");
+                c.folder = optarg;
+                break;
+            case 'h':
+                c.run = false;
+                c.out = with_installed(ru ? help_ru : help_en, installed);
+                return c;
+            case 'V':
+                c.run = false;
+                c.out = std::string(ru ? "timbral (ТИМБРАЛ) " : "timbral (TIMBRAL) ") + std::string(version) + "\n" +
+                        (ru ? "Каждую рассчитанную дозу сверяйте с инструкцией по медицинскому применению препарата.\n"
+                            : "Check every computed dose against the drug's official instructions.\n");
+                return c;
+            case ':':
+                return wrong(ru, "option " + as_written(word, optopt) + " needs a folder name",
+                             "параметру " + as_written(word, optopt) + " нужно имя папки");
+            default:
+                return wrong(ru, "unknown option '" + as_written(word, optopt) + "'",
+                             "неизвестный параметр «" + as_written(word, optopt) + "»");
         }
     }
     if (optind < argc)

@@ -15,14 +15,14 @@ namespace {
 
 std::string reason(int e, bool ru) {
     switch (e) {
-    case ENOENT: return ru ? "такой папки нет" : "no such folder";
-    case ENOTDIR: return ru ? "это не папка" : "not a folder";
-    case EACCES:
-    case EPERM: return ru ? "нет прав доступа" : "permission denied";
-    case EROFS: return ru ? "файловая система только для чтения" : "read-only file system";
-    case ENOSPC:
-    case EDQUOT: return ru ? "нет места на диске" : "no space left on the device";
-    default: return std::strerror(e);
+        case ENOENT: return ru ? "такой папки нет" : "no such folder";
+        case ENOTDIR: return ru ? "это не папка" : "not a folder";
+        case EACCES:
+        case EPERM: return ru ? "нет прав доступа" : "permission denied";
+        case EROFS: return ru ? "файловая система только для чтения" : "read-only file system";
+        case ENOSPC:
+        case EDQUOT: return ru ? "нет места на диске" : "no space left on the device";
+        default: return std::strerror(e);
     }
 }
 
@@ -125,8 +125,8 @@ std::optional<ProgramFolder> prepare_folder(const std::optional<std::string>& gi
     if (holds_help() && (installed.empty() || !same_folder(".", installed))) {
         if (int e = writable(".")) {
             const std::string dir = current_folder();
-            why = ru ? "нельзя хранить файлы программы в текущей папке " + dir + ", в которой есть tb-help.dat: " +
-                           reason(e, ru) + other
+            why = ru ? "нельзя хранить файлы программы в текущей папке " + dir +
+                           ", в которой есть tb-help.dat: " + reason(e, ru) + other
                      : "cannot keep the program's files in the current folder " + dir +
                            ", which holds tb-help.dat: " + reason(e, ru) + other;
             return std::nullopt;

@@ -235,7 +235,8 @@ void Framebuffer::cell(int row, int col, std::uint8_t ch, const Font& f) {
     for (int r = 0; r < cell_h(); ++r) {
         const std::uint8_t bits = r < f.height ? f.row(ch, r) : 0;
         for (int c = 0; c < 8; ++c)
-            px_[static_cast<std::size_t>((y0 + r) * w_ + x0 + c)] = static_cast<std::uint8_t>((bits & (0x80 >> c)) ? fgc : bgc);
+            px_[static_cast<std::size_t>((y0 + r) * w_ + x0 + c)] =
+                static_cast<std::uint8_t>((bits & (0x80 >> c)) ? fgc : bgc);
     }
     cells_[static_cast<std::size_t>((row - 1) * text_cols() + col - 1)] =
         TextCell{true, ch, static_cast<std::uint8_t>(fgc), static_cast<std::uint8_t>(bgc)};

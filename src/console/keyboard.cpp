@@ -107,7 +107,8 @@ std::string Keyboard::input_line(std::size_t room, bool number) {
             redraw();
     }
     source_.cursor_shape(false);
-    screen_.locate(static_cast<float>(r0), static_cast<float>(std::min(kCols, c0 + static_cast<int>(ed.text().size()))));
+    screen_.locate(static_cast<float>(r0),
+                   static_cast<float>(std::min(kCols, c0 + static_cast<int>(ed.text().size()))));
     return ed.text();
 }
 

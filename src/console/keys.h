@@ -12,8 +12,8 @@ struct RawKey {
 };
 
 namespace scan {
-inline constexpr std::uint8_t kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75,
-                              kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
+inline constexpr std::uint8_t kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+                              kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 }
 
 // Extended keys that no screen uses, so that each is answered with a beep.

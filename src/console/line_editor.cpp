@@ -21,8 +21,12 @@ LineEditor::Result LineEditor::type(unsigned char ch) {
 
 LineEditor::Result LineEditor::key(unsigned char code) {
     switch (code) {
-        case scan::kLeft: if (pos_ > 0) --pos_; break;
-        case scan::kRight: if (pos_ < buf_.size()) ++pos_; break;
+        case scan::kLeft:
+            if (pos_ > 0) --pos_;
+            break;
+        case scan::kRight:
+            if (pos_ < buf_.size()) ++pos_;
+            break;
         case scan::kHome: pos_ = 0; break;
         case scan::kEnd: pos_ = buf_.size(); break;
         case scan::kDel:

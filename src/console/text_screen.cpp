@@ -1,11 +1,10 @@
-#include "base/numbers.h"
 #include "console/text_screen.h"
+#include "base/numbers.h"
 
 #include <climits>
 #include <cmath>
 
 namespace tb {
-
 
 TextScreen::TextScreen(const Failure& failure) : failure_(failure) {
     for (auto& p : pages_) p.fill(Cell{' ', 0x07});

@@ -50,9 +50,12 @@ std::vector<float> normkonc() {
 }
 
 std::vector<std::string> vidrez() {
-    return {std::string("Контактная (терминальная)"_cp), std::string("Инфильтрационная по Вишнев."_cp),
-            std::string("В/венная"_cp),                  std::string("Проводниковая"_cp),
-            std::string("Эпидуральная"_cp),              std::string("Спинномозговая"_cp)};
+    return {std::string("Контактная (терминальная)"_cp),
+            std::string("Инфильтрационная по Вишнев."_cp),
+            std::string("В/венная"_cp),
+            std::string("Проводниковая"_cp),
+            std::string("Эпидуральная"_cp),
+            std::string("Спинномозговая"_cp)};
 }
 
 std::vector<std::string> vidspis() {
@@ -81,8 +84,8 @@ std::vector<std::string> preprez() {
 std::vector<std::string> prepspis() { return preprez(); }
 
 std::vector<std::string> zonaspis() {
-    return texts({"Грудная клетка"_cp, "Верхняя половина живота"_cp, "Нижняя половина живота"_cp,
-                  "Малый таз"_cp, "Ноги, промежность"_cp});
+    return texts({"Грудная клетка"_cp, "Верхняя половина живота"_cp, "Нижняя половина живота"_cp, "Малый таз"_cp,
+                  "Ноги, промежность"_cp});
 }
 
 std::vector<std::string> zonaopis() {
@@ -101,8 +104,8 @@ std::vector<std::string> zonarez() {
 }
 
 std::vector<std::string> urepid() {
-    return texts({"Th-III - Th-V"_cp, "Th-VI - Th-VIII"_cp, "Th-IX - Th-XII"_cp, "Th-XII - L-II"_cp,
-                  "L-III - L-IV"_cp});
+    return texts(
+        {"Th-III - Th-V"_cp, "Th-VI - Th-VIII"_cp, "Th-IX - Th-XII"_cp, "Th-XII - L-II"_cp, "L-III - L-IV"_cp});
 }
 
 std::vector<std::string> urspin() {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/cp866.h"
+#include "program/locations.h"
 #include "puncture/zones.h"
 #include "report/report.h"
 #include "screen/screen.h"
-#include "program/locations.h"
 #include "texts/sections.h"
 
 namespace tb {
@@ -25,7 +25,8 @@ void print_report(Ctx& x) {
     Where w(x.con, loc::kPunctureReport);
     std::vector<std::string> r;
     report_heading(r);
-    r.emplace_back(round_half_even(s.kod) == 3 ? " ВЫБОР УРОВНЯ СПИННОМОЗГОВОЙ ПУНКЦИИ:"_cp : " ВЫБОР УРОВНЯ ЭПИДУРАЛЬНОЙ ПУНКЦИИ:"_cp);
+    r.emplace_back(round_half_even(s.kod) == 3 ? " ВЫБОР УРОВНЯ СПИННОМОЗГОВОЙ ПУНКЦИИ:"_cp
+                                               : " ВЫБОР УРОВНЯ ЭПИДУРАЛЬНОЙ ПУНКЦИИ:"_cp);
     r.push_back(rep('-', 61));
     tab61(r, std::string("!  Область операции              : "_cp) + s.zonarez(s.ccc));
     if (round_half_even(s.kod) == 3)

@@ -1,6 +1,6 @@
 // Lines of the printed reports that every report shares.
-#include "base/cp866.h"
 #include "report/report.h"
+#include "base/cp866.h"
 
 namespace tb {
 

@@ -1,7 +1,7 @@
 // The key-hint bars at the foot of the list screens and of the data-entry form.
 #include "base/cp866.h"
-#include "screen/screen.h"
 #include "program/locations.h"
+#include "screen/screen.h"
 
 namespace tb {
 

@@ -1,7 +1,7 @@
 // The empty-input box, the status line and the print question.
 #include "base/cp866.h"
-#include "screen/screen.h"
 #include "program/locations.h"
+#include "screen/screen.h"
 
 namespace tb {
 

@@ -1,8 +1,8 @@
 // The paging viewer of the help, the reference and the lecture.
-#include "base/cp866.h"
-#include "screen/screen.h"
-#include "program/locations.h"
 #include "screen/viewer.h"
+#include "base/cp866.h"
+#include "program/locations.h"
+#include "screen/screen.h"
 #include "texts/texts.h"
 
 namespace tb {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "base/cp866.h"
-#include "screen/screen.h"
 #include "program/locations.h"
+#include "screen/screen.h"
 
 namespace tb {
 
@@ -13,9 +13,7 @@ constexpr char kTL = '\xC9', kH = '\xCD', kTR = '\xBB', kV = '\xBA', kBL = '\xC8
 constexpr char kBlock = '\xDB';
 
 // A frame line: left corner, dlin-2 fill characters, right corner.
-std::string frame_line(char left, char fill, char right, int dlin) {
-    return left + rep(fill, dlin - 2) + right;
-}
+std::string frame_line(char left, char fill, char right, int dlin) { return left + rep(fill, dlin - 2) + right; }
 }  // namespace
 
 void at(Ctx& x, float row, float col, float fg, float bg, std::string_view text) {

@@ -62,8 +62,7 @@ void oshibka(Ctx& x, int code, std::uint32_t location) {
         line(" ");
         for (int row = 1; row <= kRows; ++row) line(con.screen.row_text(row));
         line("");
-        line(std::string("Ошибка N"_cp) + int_text(code) + std::string("в строке"_cp) +
-             int_text(location));
+        line(std::string("Ошибка N"_cp) + int_text(code) + std::string("в строке"_cp) + int_text(location));
         line(bar);
         line("");
         con.files.log_open("tbrl-!!!.err");
@@ -72,13 +71,13 @@ void oshibka(Ctx& x, int code, std::uint32_t location) {
     } catch (const RuntimeError& e) {
         // The log itself failed: nothing is trapped any more.
         con.files.close_all();
-        con.fatal_report("error log \"tbrl-!!!.err\" could not be written (run-time error " +
-                         std::to_string(e.code) + ") while reporting run-time error " + std::to_string(code) +
-                         " at " + std::to_string(location));
+        con.fatal_report("error log \"tbrl-!!!.err\" could not be written (run-time error " + std::to_string(e.code) +
+                         ") while reporting run-time error " + std::to_string(code) + " at " +
+                         std::to_string(location));
         con.exit_program(1);
     }
-    std::string msg = std::string("Возникла ошибка N "_cp) + int_text(code) + std::string(" в строке"_cp) +
-                      int_text(location);
+    std::string msg =
+        std::string("Возникла ошибка N "_cp) + int_text(code) + std::string(" в строке"_cp) + int_text(location);
     con.final_message(msg);
     con.screen.print(msg);
     con.screen.newline();

@@ -1,8 +1,8 @@
 // The main menu: the hub every piece of work starts from and returns to.
 #include "calc/calc.h"
+#include "program/locations.h"
 #include "puncture/urpunk.h"
 #include "screen/screen.h"
-#include "program/locations.h"
 #include "shell/shell.h"
 #include "texts/sections.h"
 
@@ -30,9 +30,18 @@ void glmenu(Ctx& x) {
         if (end == ListEnd::Left) vyhod(x);
         if (end != ListEnd::Chosen) continue;
         switch (round_half_even(s.ccc)) {
-            case 1: s.kod = 1; raschet(x); break;
-            case 2: s.kod = 2; urpunk(x); break;
-            case 3: s.kod = 3; urpunk(x); break;
+            case 1:
+                s.kod = 1;
+                raschet(x);
+                break;
+            case 2:
+                s.kod = 2;
+                urpunk(x);
+                break;
+            case 3:
+                s.kod = 3;
+                urpunk(x);
+                break;
             default: vyhod(x);
         }
     }

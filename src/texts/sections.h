@@ -26,10 +26,9 @@ inline constexpr Section kDrug{260, 292};
 inline constexpr Section kPuncture{294, 324};
 
 // In file order; the record between two of them is a separator that is never shown.
-inline constexpr std::array<Section, 11> kHelp = {kMenu,         kFieldName,     kFieldHistory,
-                                                  kFieldDiagnosis, kFieldYears,  kFieldMonths,
-                                                  kFieldMass,    kPrintQuestion, kMethod,
-                                                  kDrug,         kPuncture};
+inline constexpr std::array<Section, 11> kHelp = {kMenu,       kFieldName,   kFieldHistory, kFieldDiagnosis,
+                                                  kFieldYears, kFieldMonths, kFieldMass,    kPrintQuestion,
+                                                  kMethod,     kDrug,        kPuncture};
 
 inline constexpr Section kReference{1, 47};
 inline constexpr Section kLecture{1, 526};

@@ -1,6 +1,6 @@
 // The closing screen: the flourish drawn as one line, then a key.
-#include "screen/screen.h"
 #include "program/locations.h"
+#include "screen/screen.h"
 #include "title/title.h"
 
 namespace tb {

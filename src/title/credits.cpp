@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/cp866.h"
-#include "screen/screen.h"
 #include "program/locations.h"
+#include "screen/screen.h"
 #include "title/title.h"
 
 namespace tb {
@@ -25,7 +25,9 @@ void titry(Ctx& x) {
     put(8, 14, bar("│"_cp, " ", 56, "│"_cp));
     put(9, 14, bar("└"_cp, "─"_cp, 56, "┘"_cp));
     // The codes become characters only as they are shown.
-    auto shown = [&](float line, float p) { return std::string(1, static_cast<char>(round_half_even(s.avtor(line, p)))); };
+    auto shown = [&](float line, float p) {
+        return std::string(1, static_cast<char>(round_half_even(s.avtor(line, p))));
+    };
     for (float p = 1; p <= 45; p += 1) put(7, round_half_even(p + 20), shown(1, p));
     for (float p = 32; p <= 44; p += 1) put(8, round_half_even(p - 11), shown(3, p));
     prochti(x);

@@ -116,7 +116,6 @@ constexpr Variant kLow{
 constexpr std::string_view kUpperLetters = "-TUVRO--PRESENTS--";
 constexpr std::string_view kLowerLetters = "by-Guntavel-Ostrid";
 
-
 // A key found here ends the title.
 struct TitleEnds {};
 
@@ -336,8 +335,7 @@ void zastavka(Ctx& x, Mode variant) {
     try {
         Play p{x, variant == Mode::High ? kHigh : kLow};
         play(p);
-    } catch (const TitleEnds&) {
-    }
+    } catch (const TitleEnds&) {}
 }
 
 }  // namespace tb

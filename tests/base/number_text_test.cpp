@@ -59,8 +59,13 @@ TEST(NumberText, PaddingToColumnsOfFourteen) {
         std::string label;
         std::size_t spaces;
     };
-    const Case cases[] = {{"c=", 12}, {"ccc=", 10}, {std::string(14, 'x'), 14}, {std::string(21, 'x'), 7},
-                          {std::string(28, 'x'), 14}, {std::string(34, 'x'), 8}, {"", 14}};
+    const Case cases[] = {{"c=", 12},
+                          {"ccc=", 10},
+                          {std::string(14, 'x'), 14},
+                          {std::string(21, 'x'), 7},
+                          {std::string(28, 'x'), 14},
+                          {std::string(34, 'x'), 8},
+                          {"", 14}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label.size());
         std::string line = c.label;

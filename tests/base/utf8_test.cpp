@@ -35,7 +35,10 @@ TEST(Utf8, EachCharacterAndWhatItPassesOver) {
         {"FF", "\xFF", tb::kNoChar, 1},
         {"lead byte cut short", "\xD0", tb::kNoChar, 1},
         {"three-byte lead cut short", "\xE2\x94", tb::kNoChar, 1},
-        {"ASCII where a continuation belongs", "\xD0" "a", tb::kNoChar, 1},
+        {"ASCII where a continuation belongs",
+         "\xD0"
+         "a",
+         tb::kNoChar, 1},
         {"a new lead where a continuation belongs", "\xE2\xD0\x96", tb::kNoChar, 1},
         // Refused whole: well formed, but no character.
         {"overlong slash in three bytes", "\xE0\x80\xAF", tb::kNoChar, 3},
@@ -67,7 +70,10 @@ TEST(Utf8, CutShort) {
         {"three bytes, two come", "\xE2\x94", true},
         {"four bytes, three come", "\xF0\x9F\x98", true},
         {"whole", "Ж", false},
-        {"bad continuation: no use waiting", "\xE2" "a", false},
+        {"bad continuation: no use waiting",
+         "\xE2"
+         "a",
+         false},
         {"a byte that starts no character", "\xC0", false},
         {"a stray continuation", "\x80", false},
     };
@@ -81,8 +87,14 @@ TEST(Utf8, CutShort) {
 // character is one unknown character for each piece the decoder passes over.
 TEST(Utf8, TextsConvertThroughIt) {
     EXPECT_EQ(tb::utf8_to_cp866("Ёж ╬"), std::string("\xF0\xA6 \xCE"));
-    EXPECT_EQ(tb::utf8_to_cp866("a\xED\xA0\x80" "b"), "a?b") << "a surrogate is one unknown character";
-    EXPECT_EQ(tb::utf8_to_cp866("a\xC0\xAF" "b"), "a??b") << "an overlong form's bytes are no character";
+    EXPECT_EQ(tb::utf8_to_cp866("a\xED\xA0\x80"
+                                "b"),
+              "a?b")
+        << "a surrogate is one unknown character";
+    EXPECT_EQ(tb::utf8_to_cp866("a\xC0\xAF"
+                                "b"),
+              "a??b")
+        << "an overlong form's bytes are no character";
 }
 
 }  // namespace

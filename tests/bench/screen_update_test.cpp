@@ -23,9 +23,12 @@ void put(Screen& s, int row, int col, const std::string& glyphs_utf8, Pen pen = 
     for (std::size_t i = 0; i < glyphs_utf8.size();) {
         std::size_t len = 1;
         const auto b = static_cast<unsigned char>(glyphs_utf8[i]);
-        if (b >= 0xF0) len = 4;
-        else if (b >= 0xE0) len = 3;
-        else if (b >= 0xC0) len = 2;
+        if (b >= 0xF0)
+            len = 4;
+        else if (b >= 0xE0)
+            len = 3;
+        else if (b >= 0xC0)
+            len = 2;
         s.at(row, col++) = {glyphs_utf8.substr(i, len), pen};
         i += len;
     }
@@ -51,10 +54,7 @@ TEST(ScreenUpdate, BytesOfTheShortestUpdate) {
         // From the top left: ESC [ 2 ; 3 H and the letter.
         {"one letter", [](Screen&) {}, [](Screen& s) { put(s, 2, 3, "x"); }, 6 + 1},
         // Typed where the cursor stands: the letter alone, the cursor shown after it.
-        {"a letter at the cursor",
-         [](Screen& s) {
-             s.cursor_row = 2, s.cursor_col = 3, s.cursor_visible = true;
-         },
+        {"a letter at the cursor", [](Screen& s) { s.cursor_row = 2, s.cursor_col = 3, s.cursor_visible = true; },
          [](Screen& s) {
              put(s, 2, 3, "ж");
              s.cursor_row = 2, s.cursor_col = 4;
@@ -71,10 +71,9 @@ TEST(ScreenUpdate, BytesOfTheShortestUpdate) {
         {"a run", [](Screen&) {}, [](Screen& s) { put(s, 2, 3, "abЖ"); }, 6 + 1 + 1 + 2},
         // Unchanged cells between two changes are stepped over (ESC [ 5 C) or,
         // where that is shorter, written again.
-        {"a wide gap", [](Screen& s) { put(s, 2, 2, "mnopq"); },
-         [](Screen& s) { put(s, 2, 1, "xmnopqy"); }, 4 + 1 + 4 + 1},
-        {"a narrow gap", [](Screen& s) { put(s, 2, 4, "mn"); },
-         [](Screen& s) { put(s, 2, 3, "xmny"); }, 6 + 1 + 2 + 1},
+        {"a wide gap", [](Screen& s) { put(s, 2, 2, "mnopq"); }, [](Screen& s) { put(s, 2, 1, "xmnopqy"); },
+         4 + 1 + 4 + 1},
+        {"a narrow gap", [](Screen& s) { put(s, 2, 4, "mn"); }, [](Screen& s) { put(s, 2, 3, "xmny"); }, 6 + 1 + 2 + 1},
         // The gap is in another colour: written again it costs two colour changes.
         {"a narrow gap in another colour", [](Screen& s) { put(s, 2, 4, "mn", kRed); },
          [](Screen& s) {
@@ -93,8 +92,7 @@ TEST(ScreenUpdate, BytesOfTheShortestUpdate) {
              put(s, 2, 4, "y");
          },
          6 + 8 + 1 + 3 + 1},
-        {"the pen already set",
-         [](Screen& s) { s.pen = kBlueOnCyan; },
+        {"the pen already set", [](Screen& s) { s.pen = kBlueOnCyan; },
          [](Screen& s) { put(s, 2, 3, "x", kBlueOnCyan); }, 6 + 1},
         // Only the part that differs: one colour alone is ESC [ 36 m.
         {"one colour differs", [](Screen&) {},
@@ -316,7 +314,8 @@ TEST(ScreenUpdate, ItsCutsLoseNothingOnASmallRow) {
             if (s.printed && s.cursor > 0) {
                 const int again = s.cell[static_cast<std::size_t>(s.cursor - 1)];
                 State t = s;
-                for (int m = 1; s.cursor + m <= kN && target[static_cast<std::size_t>(s.cursor + m - 1)] == again; ++m) {
+                for (int m = 1; s.cursor + m <= kN && target[static_cast<std::size_t>(s.cursor + m - 1)] == again;
+                     ++m) {
                     t.cell[static_cast<std::size_t>(s.cursor + m - 1)] = again;
                     t.cursor = s.cursor + m;
                     if (t.cursor != kN - 1) reach(t, d + 3 + (m == 1 ? 0 : 1));

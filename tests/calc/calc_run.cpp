@@ -1,10 +1,10 @@
 #include "calc/calc_run.h"
 
-#include "calc/calc.h"
 #include "base/cp866.h"
+#include "calc/calc.h"
+#include "screen/viewer.h"
 #include "shell/shell.h"
 #include "support/program.h"
-#include "screen/viewer.h"
 
 namespace calct {
 
@@ -67,9 +67,8 @@ const tb::State& Shots::state(const std::string& name) const {
     for (int r = 1; r <= tb::kRows; ++r)
         for (int col = 1; col <= tb::kCols; ++col)
             if (!(a.screen.cell(r, col) == b.screen.cell(r, col)))
-                return ::testing::AssertionFailure()
-                       << "row " << r << " column " << col << " differs\n  " << tbt::row_utf8(a, r) << "\n  "
-                       << tbt::row_utf8(b, r);
+                return ::testing::AssertionFailure() << "row " << r << " column " << col << " differs\n  "
+                                                     << tbt::row_utf8(a, r) << "\n  " << tbt::row_utf8(b, r);
     return ::testing::AssertionSuccess();
 }
 

@@ -126,26 +126,55 @@ struct KeyCase {
 
 TEST(CalcChoice, KeysOnBothLists) {
     const KeyCase cases[] = {
-        {"methods: letter, digit, Left", false, [](auto& c) { c.ch('a').ch('5').ext(tb::scan::kLeft); },
-         Where::Methods, 3},
+        {"methods: letter, digit, Left", false, [](auto& c) { c.ch('a').ch('5').ext(tb::scan::kLeft); }, Where::Methods,
+         3},
         {"methods: Esc", false, [](auto& c) { c.esc(); }, Where::Form, 0},
         {"methods: F10", false, [](auto& c) { c.fkey(10); }, Where::Form, 0},
-        {"methods: Down, F1", false, [](auto& c) { c.ext(tb::scan::kDown).fkey(1); calct::leave_viewer(c); },
+        {"methods: Down, F1", false,
+         [](auto& c) {
+             c.ext(tb::scan::kDown).fkey(1);
+             calct::leave_viewer(c);
+         },
          Where::Methods, 0},
-        {"methods: End, F2", false, [](auto& c) { c.ext(tb::scan::kEnd).fkey(2); calct::leave_viewer(c); },
+        {"methods: End, F2", false,
+         [](auto& c) {
+             c.ext(tb::scan::kEnd).fkey(2);
+             calct::leave_viewer(c);
+         },
          Where::Methods, 0},
-        {"methods: Down, F3", false, [](auto& c) { c.ext(tb::scan::kDown).fkey(3); calct::leave_viewer(c); },
+        {"methods: Down, F3", false,
+         [](auto& c) {
+             c.ext(tb::scan::kDown).fkey(3);
+             calct::leave_viewer(c);
+         },
          Where::Methods, 0},
-        {"drugs: letter, F4", true, [](auto& c) { c.ch(static_cast<unsigned char>(tbt::cp("ж")[0])).fkey(4); }, Where::Drugs, 2},
+        {"drugs: letter, F4", true, [](auto& c) { c.ch(static_cast<unsigned char>(tbt::cp("ж")[0])).fkey(4); },
+         Where::Drugs, 2},
         {"drugs: Esc", true, [](auto& c) { c.esc(); }, Where::Methods, 0},
         {"drugs: F10", true, [](auto& c) { c.fkey(10); }, Where::Methods, 0},
-        {"drugs: Down, F1", true, [](auto& c) { c.ext(tb::scan::kDown).fkey(1); calct::leave_viewer(c); },
+        {"drugs: Down, F1", true,
+         [](auto& c) {
+             c.ext(tb::scan::kDown).fkey(1);
+             calct::leave_viewer(c);
+         },
          Where::Drugs, 0},
-        {"drugs: End, F2", true, [](auto& c) { c.ext(tb::scan::kEnd).fkey(2); calct::leave_viewer(c); },
+        {"drugs: End, F2", true,
+         [](auto& c) {
+             c.ext(tb::scan::kEnd).fkey(2);
+             calct::leave_viewer(c);
+         },
          Where::Drugs, 0},
-        {"drugs: PgDn, F3", true, [](auto& c) { c.ext(tb::scan::kPgDn).fkey(3); calct::leave_viewer(c); },
+        {"drugs: PgDn, F3", true,
+         [](auto& c) {
+             c.ext(tb::scan::kPgDn).fkey(3);
+             calct::leave_viewer(c);
+         },
          Where::Drugs, 0},
-        {"drugs: results, Нет", true, [](auto& c) { calct::pick(c, 3); calct::answer(c, Answer::No); },
+        {"drugs: results, Нет", true,
+         [](auto& c) {
+             calct::pick(c, 3);
+             calct::answer(c, Answer::No);
+         },
          Where::Drugs, 0},
     };
     for (const auto& c : cases) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "program/tables.h"
 #include "calc/dose.h"
+#include "program/tables.h"
 #include "shell/shell.h"
 
 namespace {
@@ -53,10 +53,17 @@ TEST_F(DoseTest, AgeInYears) {
         float years, months, age;
     };
     const Case cases[] = {
-        {0, 6, 0.5f}, {1, 6, 1.5f}, {14, 0, 14.0f}, {2, 0, 2.0f}, {0, 2, 0.16666667f}, {12.7f, 0, 12.7f}, {99, 11, 99.916664f},
+        {0, 6, 0.5f},
+        {1, 6, 1.5f},
+        {14, 0, 14.0f},
+        {2, 0, 2.0f},
+        {0, 2, 0.16666667f},
+        {12.7f, 0, 12.7f},
+        {99, 11, 99.916664f},
         // Rounded once: a float quotient and a float sum would give 0.833333373
         // and 0.76666671.
-        {0.5f, 4, 0.833333313f}, {0.1f, 8, 0.766666651f},
+        {0.5f, 4, 0.833333313f},
+        {0.1f, 8, 0.766666651f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.years) + " years " + std::to_string(c.months) + " months");
@@ -71,8 +78,8 @@ TEST_F(DoseTest, GroupBoundsOnBothSides) {
         int group;
     };
     const Case cases[] = {
-        {0, 1},   {0.2f, 2}, {0.5f, 3}, {1, 4},   {1.5f, 5}, {2, 6},   {3, 7},   {4, 8},   {5, 9},
-        {6, 10},  {7, 11},   {8, 12},   {9, 13},  {10, 14},  {11, 15}, {12, 16}, {13, 17}, {14, 18},
+        {0, 1},  {0.2f, 2}, {0.5f, 3}, {1, 4},  {1.5f, 5}, {2, 6},   {3, 7},   {4, 8},   {5, 9},
+        {6, 10}, {7, 11},   {8, 12},   {9, 13}, {10, 14},  {11, 15}, {12, 16}, {13, 17}, {14, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("bound " + std::to_string(c.bound));
@@ -103,7 +110,8 @@ TEST_F(DoseTest, WorkedDoses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tb::Dose d = tb::raschdoz(s.normdoz, s.normkonc, static_cast<float>(c.prep), static_cast<float>(c.vid), c.massa);
+        tb::Dose d =
+            tb::raschdoz(s.normdoz, s.normkonc, static_cast<float>(c.prep), static_cast<float>(c.vid), c.massa);
         EXPECT_NEAR(d.doza, c.doza, c.doza * 1e-6);
         EXPECT_NEAR(d.konc, c.konc, c.konc * 1e-6);
         EXPECT_NEAR(d.obem, c.obem, c.obem * 1e-6);
@@ -170,9 +178,10 @@ TEST_F(DoseTest, EveryOfferedDrugHasARateAndItsVolumeFollowsTheStoredDose) {
                 int bad = 0;
                 // Masses as the form reads them: 0.01 kg steps up to 200 kg.
                 for (int k = 1; k <= 20000 && bad < 5; ++k) {
-                    float massa = tb::parse_number(std::to_string(k / 100) + "." +
-                                                   std::to_string(100 + k % 100).substr(1)).value;
-                    tb::Dose d = tb::raschdoz(s.normdoz, s.normkonc, static_cast<float>(prep), static_cast<float>(vid), massa);
+                    float massa =
+                        tb::parse_number(std::to_string(k / 100) + "." + std::to_string(100 + k % 100).substr(1)).value;
+                    tb::Dose d =
+                        tb::raschdoz(s.normdoz, s.normkonc, static_cast<float>(prep), static_cast<float>(vid), massa);
                     bool ok = d.konc == konc && nearest_product(d.doza, rate, massa) &&
                               nearest_quotient(d.obem, d.doza, static_cast<double>(konc) * 10.0);
                     if (!ok) {

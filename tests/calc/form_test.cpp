@@ -220,7 +220,7 @@ TEST(CalcForm, ViewersFromEveryField) {
         int field;
         float n1, n2;
     };
-    const Case cases[] = {{kName, 51, 72},     {kHistory, 74, 93}, {kDiagnosis, 95, 114},
+    const Case cases[] = {{kName, 51, 72},    {kHistory, 74, 93},  {kDiagnosis, 95, 114},
                           {kYears, 116, 138}, {kMonths, 140, 161}, {kMass, 163, 188}};
     for (const auto& c : cases) {
         for (int key : {1, 2, 3}) {
@@ -259,8 +259,8 @@ TEST(CalcForm, RoomOfEachField) {
         int row, col;  // where typing starts
         int room;
     };
-    const Case cases[] = {{kName, 18, 38, 31},  {kHistory, 18, 59, 7},  {kDiagnosis, 18, 39, 30},
-                          {kYears, 14, 62, 5}, {kMonths, 14, 63, 5}, {kMass, 14, 62, 6}};
+    const Case cases[] = {{kName, 18, 38, 31}, {kHistory, 18, 59, 7}, {kDiagnosis, 18, 39, 30},
+                          {kYears, 14, 62, 5}, {kMonths, 14, 63, 5},  {kMass, 14, 62, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         Direct d;
@@ -268,7 +268,8 @@ TEST(CalcForm, RoomOfEachField) {
         d.con.type(std::string(static_cast<std::size_t>(c.room) + 1, '0'));
         EXPECT_FALSE(d.run());
         EXPECT_EQ(d.con.beeps, 1);
-        EXPECT_EQ(cells_utf8(d.con, c.row, c.col, c.room + 1), std::string(static_cast<std::size_t>(c.room), '0') + "║");
+        EXPECT_EQ(cells_utf8(d.con, c.row, c.col, c.room + 1),
+                  std::string(static_cast<std::size_t>(c.room), '0') + "║");
         if (c.field >= kYears) {
             EXPECT_EQ(cells_utf8(d.con, c.row, c.col - 2, 2), "? ");
         }

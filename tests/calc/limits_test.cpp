@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/cp866.h"
 #include "calc/dose.h"
 #include "calc/limits.h"
 #include "program/tables.h"
-#include "base/cp866.h"
 #include "support/program.h"
 
 namespace {
@@ -30,8 +30,10 @@ TEST(CalcLimits, VerdictForOnePatient) {
          "Доза выше ВРД по инструкции: 300 мг (5 мг/кг)", 300},
         {"lidocaine infiltration, 10 kg adult: per kg binds", 2, 2, 30, 10, 220, true,
          "Доза выше ВРД по инструкции: 50 мг (5 мг/кг)", 50},
-        {"lidocaine infiltration, 80 kg: absolute binds", 2, 2, 30, 80, 1760, true, "Доза выше ВРД по инструкции: 300 мг", 300},
-        {"lidocaine at the limit is no warning", 2, 2, 30, 60, 300, false, "Доза не выше ВРД по инструкции: 300 мг (5 мг/кг)", 300},
+        {"lidocaine infiltration, 80 kg: absolute binds", 2, 2, 30, 80, 1760, true,
+         "Доза выше ВРД по инструкции: 300 мг", 300},
+        {"lidocaine at the limit is no warning", 2, 2, 30, 60, 300, false,
+         "Доза не выше ВРД по инструкции: 300 мг (5 мг/кг)", 300},
         {"lidocaine one float step above the limit", 2, 2, 30, 60, 300.00003f, true,
          "Доза выше ВРД по инструкции: 300 мг (5 мг/кг)", 300},
         {"lidocaine infiltration, 12 years: the adults' 5 mg/kg", 2, 2, 12, 45, 990, true,
@@ -51,9 +53,11 @@ TEST(CalcLimits, VerdictForOnePatient) {
         {"lidocaine topical, a child: the same figure at every age", 2, 1, 5, 21, 315, true,
          "Доза выше ВРД по инструкции: 94.5 мг (4.5 мг/кг)", 94.5f},
         {"lidocaine intravenous regional", 2, 3, 30, 60, 360, true, "Доза выше ВРД по учебнику: 180 мг (3 мг/кг)", 180},
-        {"lidocaine intravenous regional, 120 kg", 2, 3, 30, 120, 720, true, "Доза выше ВРД по справочнику: 300 мг", 300},
+        {"lidocaine intravenous regional, 120 kg", 2, 3, 30, 120, 720, true, "Доза выше ВРД по справочнику: 300 мг",
+         300},
         {"lidocaine spinal: adult dose in mg", 2, 6, 30, 120, 84, true, "Доза выше ВРД по инструкции: 80 мг", 80},
-        {"trimecaine topical, 60 kg: the SmPC's 500 mg", 3, 1, 30, 60, 720, true, "Доза выше ВРД по инструкции: 500 мг", 500},
+        {"trimecaine topical, 60 kg: the SmPC's 500 mg", 3, 1, 30, 60, 720, true, "Доза выше ВРД по инструкции: 500 мг",
+         500},
         {"trimecaine intravenous, 60 kg", 3, 3, 30, 60, 390, false, "Доза не выше ВРД по инструкции: 500 мг", 500},
         {"trimecaine intravenous, 200 kg", 3, 3, 30, 200, 1300, true, "Доза выше ВРД по инструкции: 500 мг", 500},
         {"trimecaine conduction, 3 months", 3, 4, 0.25f, 6, 60, true,
@@ -72,14 +76,16 @@ TEST(CalcLimits, VerdictForOnePatient) {
          "Доза не выше ВРД по инструкции: 300 мг (15 мг/кг)", 300},
         {"novocaine epidural, 5 years: the absolute only", 1, 5, 5, 21, 141.75f, false,
          "Доза не выше ВРД по инструкции: 500 мг", 500},
-        {"novocaine intravenous: per kg only", 1, 3, 30, 60, 450, true, "Доза выше ВРД по учебнику: 180 мг (3 мг/кг)", 180},
+        {"novocaine intravenous: per kg only", 1, 3, 30, 60, 450, true, "Доза выше ВРД по учебнику: 180 мг (3 мг/кг)",
+         180},
         {"novocaine spinal", 1, 6, 30, 100, 160, true, "Доза выше ВРД по справочнику: 150 мг", 150},
         {"novocaine topical: no threshold", 1, 1, 30, 200, 4000, false, "", 0},
         {"promedol: no threshold", 7, 5, 30, 200, 40, false, "", 0},
         {"sovcaine spinal, 60 kg", 5, 6, 30, 60, 6, false, "Доза не выше ВРД по справочнику: 10 мг", 10},
         {"sovcaine spinal, 120 kg", 5, 6, 30, 120, 12, true, "Доза выше ВРД по справочнику: 10 мг", 10},
         {"fentanyl epidural, 60 kg", 8, 5, 30, 60, 0.096f, false, "Доза не выше ВРД по учебнику: 100 мкг", 0.1f},
-        {"fentanyl epidural, 70 kg: in micrograms", 8, 5, 30, 70, 0.112f, true, "Доза выше ВРД по учебнику: 100 мкг", 0.1f},
+        {"fentanyl epidural, 70 kg: in micrograms", 8, 5, 30, 70, 0.112f, true, "Доза выше ВРД по учебнику: 100 мкг",
+         0.1f},
         {"fentanyl, a child of 10 kg: 2 ug/kg", 8, 5, 3, 10, 0.032f, true,
          "Доза выше ВРД по учебнику: 20 мкг (2 мкг/кг)", 0.02f},
         {"morphine, 50 kg: 5 mg is the limit itself", 6, 5, 30, 50, 5, false,
@@ -119,25 +125,71 @@ TEST(CalcLimits, MessagesForOnePatient) {
         const char* checked;                // when there is none
     };
     const Case cases[] = {
-        {"morphine epidural, 1 year 10 kg", 6, 5, 1, 10, {1, 1, 0.1f, false, false, false},
-         {"До 1 года: после опиоида риск угнетения дыхания и апноэ", "Морфин: наблюдение за дыханием не менее 24 ч"}, ""},
-        {"morphine epidural, 1 year 1 month: no longer an infant", 6, 5, 1.0833334f, 10, {1, 1, 0.1f, false, false, false},
-         {"Морфин: наблюдение за дыханием не менее 24 ч"}, ""},
-        {"morphine epidural, 13 years 52 kg: no adult note", 6, 5, 13, 52, {5.2f, 1, 0.52f, false, false, false},
-         {"Доза выше ВРД по инструкции: 5 мг", "Морфин: наблюдение за дыханием не менее 24 ч"}, ""},
-        {"morphine epidural, 14 years 55 kg: the adult dose", 6, 5, 14, 55, {5.5f, 1, 0.55f, false, false, false},
+        {"morphine epidural, 1 year 10 kg",
+         6,
+         5,
+         1,
+         10,
+         {1, 1, 0.1f, false, false, false},
+         {"До 1 года: после опиоида риск угнетения дыхания и апноэ", "Морфин: наблюдение за дыханием не менее 24 ч"},
+         ""},
+        {"morphine epidural, 1 year 1 month: no longer an infant",
+         6,
+         5,
+         1.0833334f,
+         10,
+         {1, 1, 0.1f, false, false, false},
+         {"Морфин: наблюдение за дыханием не менее 24 ч"},
+         ""},
+        {"morphine epidural, 13 years 52 kg: no adult note",
+         6,
+         5,
+         13,
+         52,
+         {5.2f, 1, 0.52f, false, false, false},
+         {"Доза выше ВРД по инструкции: 5 мг", "Морфин: наблюдение за дыханием не менее 24 ч"},
+         ""},
+        {"morphine epidural, 14 years 55 kg: the adult dose",
+         6,
+         5,
+         14,
+         55,
+         {5.5f, 1, 0.55f, false, false, false},
          {"Доза выше ВРД по инструкции: 5 мг", "Доза взрослого 2-5 мг, по массе тела не рассчитывают",
           "Морфин: наблюдение за дыханием не менее 24 ч"},
          ""},
-        {"a dose that shows as zero", 8, 5, 30, 0.01f, {0.000016f, 0.005f, 0.00032f, true, false, true},
+        {"a dose that shows as zero",
+         8,
+         5,
+         30,
+         0.01f,
+         {0.000016f, 0.005f, 0.00032f, true, false, true},
          {"Доза взрослого 50-100 мкг, по массе тела не рассчитывают", "Фентанил: наблюдение за дыханием не менее 2 ч",
           "Доза 0.000016 мг: в таблице округлена до 0.000", "Объем 0.00032 мл: в таблице округлен до 0.0"},
          ""},
-        {"a concentration that shows as zero", 2, 2, 30, 60, {200, 0.0004f, 5, false, true, false},
-         {"Концентрация 0.0004 %: в таблице округлена до 0.000"}, ""},
-        {"tetracaine epidural, 12 years: an adult's limit only", 4, 5, 12, 45, {36, 0.3f, 12, false, false, false},
-         {"ВРД для детей не найдена; у взрослых по справочнику 75 мг"}, ""},
-        {"trimecaine epidural, 30 years 60 kg: checked", 3, 5, 30, 60, {390, 2.5f, 15.6f, false, false, false}, {},
+        {"a concentration that shows as zero",
+         2,
+         2,
+         30,
+         60,
+         {200, 0.0004f, 5, false, true, false},
+         {"Концентрация 0.0004 %: в таблице округлена до 0.000"},
+         ""},
+        {"tetracaine epidural, 12 years: an adult's limit only",
+         4,
+         5,
+         12,
+         45,
+         {36, 0.3f, 12, false, false, false},
+         {"ВРД для детей не найдена; у взрослых по справочнику 75 мг"},
+         ""},
+        {"trimecaine epidural, 30 years 60 kg: checked",
+         3,
+         5,
+         30,
+         60,
+         {390, 2.5f, 15.6f, false, false, false},
+         {},
          "Доза не выше ВРД по справочнику: 420 мг (7 мг/кг)"},
     };
     for (const auto& c : cases) {
@@ -180,13 +232,16 @@ TEST(CalcLimits, EveryDoseGetsAMessageOrACheckThatFitsAPrintedLine) {
             for (float age : ages)
                 for (float m : masses) {
                     const float doza = static_cast<float>(static_cast<double>(rate) * m);
-                    const float obem = static_cast<float>(static_cast<double>(doza) / (static_cast<double>(normkonc[cell]) * 10.0));
+                    const float obem =
+                        static_cast<float>(static_cast<double>(doza) / (static_cast<double>(normkonc[cell]) * 10.0));
                     const tb::Proverka p = tb::proverka(prep, vid, age, m, doza);
-                    const tb::Itog it = tb::itog(prep, vid, age, m, {doza, normkonc[cell], obem, doza < 0.0005f, false, obem < 0.05f});
+                    const tb::Itog it =
+                        tb::itog(prep, vid, age, m, {doza, normkonc[cell], obem, doza < 0.0005f, false, obem < 0.05f});
                     SCOPED_TRACE(std::to_string(prep) + "/" + std::to_string(vid) + " age " + std::to_string(age) +
                                  " mass " + std::to_string(m) + ": " + tb::cp866_to_utf8(p.text));
                     EXPECT_LE(p.text.size(), tb::kWarnWidth);
-                    for (const auto& msg : it.vse) EXPECT_LE(msg.text.size(), tb::kWarnWidth) << tb::cp866_to_utf8(msg.text);
+                    for (const auto& msg : it.vse)
+                        EXPECT_LE(msg.text.size(), tb::kWarnWidth) << tb::cp866_to_utf8(msg.text);
                     EXPECT_NE(it.vse.empty(), it.provereno.empty());
                     if (prep != 4 || age >= 10) {  // tetracaine under ten: always warned
                         EXPECT_EQ(p.warn, p.est && doza > p.limit);
@@ -225,15 +280,15 @@ TEST(CalcLimits, NumbersAsTheWarningWritesThem) {
         int decimals;
         const char* text;
     };
-    const Case cases[] = {{300, 1, "300"}, {3.5f, 3, "3.5"}, {0.002f, 3, "0.002"}, {0.1f, 3, "0.1"},
+    const Case cases[] = {{300, 1, "300"},    {3.5f, 3, "3.5"},     {0.002f, 3, "0.002"},  {0.1f, 3, "0.1"},
                           {29.4f, 1, "29.4"}, {14.175f, 1, "14.2"}, {1249.96f, 1, "1250"}, {0.0146f, 3, "0.015"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(tb::chislo(c.v, c.decimals), c.text);
     }
     // Two significant digits for a figure its column rounds away.
-    const std::pair<float, const char*> small[] = {
-        {0.034f, "0.034"}, {0.000016f, "0.000016"}, {0.00034f, "0.00034"}, {0.0004f, "0.0004"}, {0.049f, "0.049"}, {0.0095f, "0.0095"}};
+    const std::pair<float, const char*> small[] = {{0.034f, "0.034"},   {0.000016f, "0.000016"}, {0.00034f, "0.00034"},
+                                                   {0.0004f, "0.0004"}, {0.049f, "0.049"},       {0.0095f, "0.0095"}};
     for (const auto& [v, text] : small) EXPECT_EQ(tb::dve_cifry(v), text);
 }
 

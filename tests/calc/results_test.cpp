@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/cp866.h"
 #include "calc/calc_run.h"
 #include "calc/dose.h"
 #include "calc/screens.h"
-#include "base/cp866.h"
 #include "support/program.h"
 
 namespace {
@@ -152,46 +152,107 @@ TEST(CalcResults, MessagesOnRow23AndInTheReport) {
     };
     const unsigned char kAbove = 0x4F, kRisk = 0x4E, kNote = 0x1F, kChecked = 0x2F;
     const Case cases[] = {
-        {"trimecaine topical, 60 kg", {"А", "1", "Д", "30", "0", ""}, 1, 3, "Доза выше ВРД по инструкции: 500 мг", kAbove,
+        {"trimecaine topical, 60 kg",
+         {"А", "1", "Д", "30", "0", ""},
+         1,
+         3,
+         "Доза выше ВРД по инструкции: 500 мг",
+         kAbove,
          {"Доза выше ВРД по инструкции: 500 мг"}},
-        {"lidocaine infiltration, 8 years 25 kg", {"А", "1", "Д", "8", "0", "25"}, 2, 2,
-         "Доза выше ВРД по инструкции у детей до 12 лет: 112.5 мг", kAbove,
+        {"lidocaine infiltration, 8 years 25 kg",
+         {"А", "1", "Д", "8", "0", "25"},
+         2,
+         2,
+         "Доза выше ВРД по инструкции у детей до 12 лет: 112.5 мг",
+         kAbove,
          {"Доза выше ВРД по инструкции у детей до 12 лет: 112.5 мг"}},
-        {"lidocaine infiltration, 3 months (6 kg)", {"А", "1", "Д", "0", "3", ""}, 2, 2,
-         "Доза выше ВРД по исследованиям у детей до 6 мес: 18.9 мг", kAbove,
+        {"lidocaine infiltration, 3 months (6 kg)",
+         {"А", "1", "Д", "0", "3", ""},
+         2,
+         2,
+         "Доза выше ВРД по исследованиям у детей до 6 мес: 18.9 мг",
+         kAbove,
          {"Доза выше ВРД по исследованиям у детей до 6 мес: 18.9 мг"}},
-        {"novocaine topical, 60 kg", {"А", "1", "Д", "30", "0", ""}, 1, 1,
-         "Новокаин на слизистых: доза не дана ни в одной инструкции", kRisk,
+        {"novocaine topical, 60 kg",
+         {"А", "1", "Д", "30", "0", ""},
+         1,
+         1,
+         "Новокаин на слизистых: доза не дана ни в одной инструкции",
+         kRisk,
          {"Новокаин на слизистых: доза не дана ни в одной инструкции"}},
-        {"lidocaine spinal, 60 kg", {"А", "1", "Д", "30", "0", ""}, 6, 2,
-         "Спинальный лидокаин: ТНС ~10% (~2% у других), конский хвост", kRisk,
+        {"lidocaine spinal, 60 kg",
+         {"А", "1", "Д", "30", "0", ""},
+         6,
+         2,
+         "Спинальный лидокаин: ТНС ~10% (~2% у других), конский хвост",
+         kRisk,
          {"Спинальный лидокаин: ТНС ~10% (~2% у других), конский хвост",
           "Доза взрослого 60-80 мг, по массе тела не рассчитывают"}},
-        {"promedol epidural, 60 kg", {"А", "1", "Д", "30", "0", ""}, 5, 7, "Промедол: ВРД не найдена ни в одном источнике", kRisk,
-         {"Промедол: ВРД не найдена ни в одном источнике", "Промедол: следите за дыханием (срок в источниках не найден)"}},
-        {"sovcaine spinal, 30 years 60 kg", {"А", "1", "Д", "30", "0", ""}, 6, 5,
-         "Доза взрослого до 10 мг, по массе тела не рассчитывают", kNote,
+        {"promedol epidural, 60 kg",
+         {"А", "1", "Д", "30", "0", ""},
+         5,
+         7,
+         "Промедол: ВРД не найдена ни в одном источнике",
+         kRisk,
+         {"Промедол: ВРД не найдена ни в одном источнике",
+          "Промедол: следите за дыханием (срок в источниках не найден)"}},
+        {"sovcaine spinal, 30 years 60 kg",
+         {"А", "1", "Д", "30", "0", ""},
+         6,
+         5,
+         "Доза взрослого до 10 мг, по массе тела не рассчитывают",
+         kNote,
          {"Доза взрослого до 10 мг, по массе тела не рассчитывают"}},
-        {"fentanyl epidural, 1 year 10 kg", {"А", "1", "Д", "1", "0", "10"}, 5, 8,
-         "До 1 года: после опиоида риск угнетения дыхания и апноэ", kNote,
+        {"fentanyl epidural, 1 year 10 kg",
+         {"А", "1", "Д", "1", "0", "10"},
+         5,
+         8,
+         "До 1 года: после опиоида риск угнетения дыхания и апноэ",
+         kNote,
          {"До 1 года: после опиоида риск угнетения дыхания и апноэ", "Фентанил: наблюдение за дыханием не менее 2 ч"}},
-        {"sovcaine spinal, newborn", {"А", "1", "Д", "0", "0", ""}, 6, 5,
-         "ВРД для детей не найдена; у взрослых по справочнику 10 мг", kNote,
+        {"sovcaine spinal, newborn",
+         {"А", "1", "Д", "0", "0", ""},
+         6,
+         5,
+         "ВРД для детей не найдена; у взрослых по справочнику 10 мг",
+         kNote,
          {"ВРД для детей не найдена; у взрослых по справочнику 10 мг", "Объем 0.034 мл: в таблице округлен до 0.0"}},
-        {"morphine epidural, 60 kg: three messages", {"А", "1", "Д", "30", "0", ""}, 5, 6, "Доза выше ВРД по инструкции: 5 мг",
+        {"morphine epidural, 60 kg: three messages",
+         {"А", "1", "Д", "30", "0", ""},
+         5,
+         6,
+         "Доза выше ВРД по инструкции: 5 мг",
          kAbove,
          {"Доза выше ВРД по инструкции: 5 мг", "Доза взрослого 2-5 мг, по массе тела не рассчитывают",
           "Морфин: наблюдение за дыханием не менее 24 ч"}},
-        {"fentanyl epidural, 70 kg", {"А", "1", "Д", "30", "0", "70"}, 5, 8, "Доза выше ВРД по учебнику: 100 мкг", kAbove,
+        {"fentanyl epidural, 70 kg",
+         {"А", "1", "Д", "30", "0", "70"},
+         5,
+         8,
+         "Доза выше ВРД по учебнику: 100 мкг",
+         kAbove,
          {"Доза выше ВРД по учебнику: 100 мкг", "Доза взрослого 50-100 мкг, по массе тела не рассчитывают",
           "Фентанил: наблюдение за дыханием не менее 2 ч"}},
-        {"tetracaine topical, 9 years", {"А", "1", "Д", "9", "0", ""}, 1, 4,
-         "Дикаин не применяют у детей до 10 лет (по справочнику)", kAbove,
+        {"tetracaine topical, 9 years",
+         {"А", "1", "Д", "9", "0", ""},
+         1,
+         4,
+         "Дикаин не применяют у детей до 10 лет (по справочнику)",
+         kAbove,
          {"Дикаин не применяют у детей до 10 лет (по справочнику)"}},
-        {"trimecaine epidural, 60 kg: checked", {"А", "1", "Д", "30", "0", ""}, 5, 3,
-         "Доза не выше ВРД по справочнику: 420 мг (7 мг/кг)", kChecked, {}},
-        {"sovcaine spinal, 13 years 52 kg: a child's note", {"А", "1", "Д", "13", "0", ""}, 6, 5,
-         "ВРД для детей не найдена; у взрослых по справочнику 10 мг", kNote,
+        {"trimecaine epidural, 60 kg: checked",
+         {"А", "1", "Д", "30", "0", ""},
+         5,
+         3,
+         "Доза не выше ВРД по справочнику: 420 мг (7 мг/кг)",
+         kChecked,
+         {}},
+        {"sovcaine spinal, 13 years 52 kg: a child's note",
+         {"А", "1", "Д", "13", "0", ""},
+         6,
+         5,
+         "ВРД для детей не найдена; у взрослых по справочнику 10 мг",
+         kNote,
          {"ВРД для детей не найдена; у взрослых по справочнику 10 мг"}},
     };
     for (const auto& c : cases) {
@@ -227,13 +288,13 @@ TEST(CalcResults, MessagesOnRow23AndInTheReport) {
                 continue;
             }
             EXPECT_EQ(cells_utf8(shots.screen(shot), 23, 1, 80), want);
-            for (int col = 1; col <= 80; ++col) ASSERT_EQ(shots.screen(shot).screen.cell(23, col).attr, c.attr) << "column " << col;
+            for (int col = 1; col <= 80; ++col)
+                ASSERT_EQ(shots.screen(shot).screen.cell(23, col).attr, c.attr) << "column " << col;
         }
         // Back on the drug list: the spinal one says on row 23 what the program
         // does not compute; the others leave the row blank.
         const std::string note = "Интратекально опиаты не рассчитываются: морфин 0.1-0.3 мг, фентанил 6-30 мкг";
-        EXPECT_EQ(cells_utf8(shots.screen("drugs"), 23, 1, 80),
-                  c.vid == 6 ? "  " + note + "  " : std::string(80, ' '));
+        EXPECT_EQ(cells_utf8(shots.screen("drugs"), 23, 1, 80), c.vid == 6 ? "  " + note + "  " : std::string(80, ' '));
         EXPECT_EQ(shots.screen("drugs").screen.cell(23, 1).attr, c.vid == 6 ? 0x1F : 0x31);
 
         ASSERT_EQ(d.con.jobs.size(), 1u);
@@ -243,7 +304,8 @@ TEST(CalcResults, MessagesOnRow23AndInTheReport) {
         EXPECT_EQ(job[13], tbt::cp(kCredit2));
         for (std::size_t i = 0; i < c.printed.size(); ++i) {
             const std::size_t n = tb::utf8_to_cp866(c.printed[i]).size();
-            const std::string line = "!" + std::string((59 - n) / 2, ' ') + c.printed[i] + std::string(59 - n - (59 - n) / 2, ' ') + "!";
+            const std::string line =
+                "!" + std::string((59 - n) / 2, ' ') + c.printed[i] + std::string(59 - n - (59 - n) / 2, ' ') + "!";
             EXPECT_EQ(job[14 + i], tbt::cp(line));
         }
         // The box is closed after the last message; then the empty line.
@@ -262,9 +324,15 @@ TEST(CalcReports, ResultsReportWithAndWithoutMessages) {
         std::vector<std::string> from_values;  // from the values line to the end
     };
     const Case cases[] = {
-        {"trimecaine epidural, 60 kg: none", "", 5, 3,
+        {"trimecaine epidural, 60 kg: none",
+         "",
+         5,
+         3,
          {"!      390.000     !       2.500       !         15.6       !", kRule, kCredit1, kCredit2, kRule, ""}},
-        {"sovcaine spinal, 120 kg: above the limit, an adult dose", "120", 6, 4,
+        {"sovcaine spinal, 120 kg: above the limit, an adult dose",
+         "120",
+         6,
+         4,
          {"!       12.000     !       1.000       !          1.2       !", kRule, kCredit1, kCredit2,
           "!            Доза выше ВРД по справочнику: 10 мг            !",
           "!  Доза взрослого до 10 мг, по массе тела не рассчитывают   !", kRule, ""}},
@@ -320,7 +388,8 @@ TEST(CalcReports, LongNamePushesTheBar) {
     const std::string n32 = "Константинопольская-Оглы А.Б.Вв.";
     const std::string n33 = "Константинопольская-Оглы А.Б.Ввв.";
     const Case cases[] = {
-        {n32, {"! Ф.И.О. больного         ! " + n32 + "!", "! Номер истории болезни   ! 7                               !"}},
+        {n32,
+         {"! Ф.И.О. больного         ! " + n32 + "!", "! Номер истории болезни   ! 7                               !"}},
         {n33,
          {"! Ф.И.О. больного         ! " + n33, std::string(60, ' ') + "!",
           "! Номер истории болезни   ! 7                               !"}},
@@ -349,10 +418,12 @@ TEST(CalcReports, PrinterFaultIsLoggedWhereItHappened) {
         Answer after_form;
         const char* where;
     };
-    const Case cases[] = {{"input report", Answer::Yes, "в строке 380"}, {"results report", Answer::No, "в строке 480"}};
+    const Case cases[] = {{"input report", Answer::Yes, "в строке 380"},
+                          {"results report", Answer::No, "в строке 480"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = tbt::temp_folder(std::string("calc-printer-fault-") + (c.after_form == Answer::Yes ? "1" : "2"));
+        const std::string dir =
+            tbt::temp_folder(std::string("calc-printer-fault-") + (c.after_form == Answer::Yes ? "1" : "2"));
         tb::HeadlessConsole con(dir);
         con.printer_fault = 25;
         tbt::skip_intro(con);
@@ -368,7 +439,8 @@ TEST(CalcReports, PrinterFaultIsLoggedWhereItHappened) {
         EXPECT_TRUE(r.jobs.empty());
         EXPECT_FALSE(r.log.empty());
         ASSERT_EQ(r.final_messages.size(), 1u);
-        EXPECT_NE(tb::cp866_to_utf8(r.final_messages[0]).find(c.where), std::string::npos) << tb::cp866_to_utf8(r.final_messages[0]);
+        EXPECT_NE(tb::cp866_to_utf8(r.final_messages[0]).find(c.where), std::string::npos)
+            << tb::cp866_to_utf8(r.final_messages[0]);
     }
 }
 

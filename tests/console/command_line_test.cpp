@@ -154,14 +154,19 @@ struct Answer {
 };
 
 const Answer kAnswers[] = {
-    {"help in English", {"--help"}, "en_GB.UTF-8", 0,
+    {"help in English",
+     {"--help"},
+     "en_GB.UTF-8",
+     0,
      {"Usage: timbral [-d DIR]", "  -d, --dir=DIR   keep the program's files (texts, error log) in DIR",
       "created on first use, which reads the texts it has no copy of from", TB_INSTALLED_TEXTS ".",
       "More in the manual: man timbral"},
      ""},
-    {"help in Russian", {"-h"}, "ru_RU.UTF-8", 0,
-     {"Использование: timbral [-d ПАПКА]",
-      "  -d, --dir=ПАПКА  хранить файлы программы (тексты, журнал ошибок) в ПАПКЕ",
+    {"help in Russian",
+     {"-h"},
+     "ru_RU.UTF-8",
+     0,
+     {"Использование: timbral [-d ПАПКА]", "  -d, --dir=ПАПКА  хранить файлы программы (тексты, журнал ошибок) в ПАПКЕ",
       "Подробнее в руководстве: man timbral"},
      ""},
     {"version in English", {"--version"}, "C", 0, {"timbral (TIMBRAL) " TB_VERSION}, ""},

@@ -31,7 +31,7 @@ TEST(TextScreen, CursorOutsideTheScreenIsError5) {
         float row, col;
         int code;
     };
-    const Case cases[] = {{1, 1, 0},  {25, 80, 0}, {0, 1, 5},     {26, 1, 5},    {1, 0, 5},
+    const Case cases[] = {{1, 1, 0},  {25, 80, 0},  {0, 1, 5},    {26, 1, 5},    {1, 0, 5},
                           {1, 81, 5}, {0.5f, 1, 5}, {1.5f, 1, 0}, {25.5f, 1, 5}, {-1, -1, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
@@ -124,17 +124,28 @@ TEST(Keyboard, LineInput) {
         {"backspace deletes", [](HeadlessConsole& c) { c.type("abx").ch(8).type("c").enter(); }, 10, false, "abc", 0},
         {"backspace on empty beeps", [](HeadlessConsole& c) { c.ch(8).type("a").enter(); }, 10, false, "a", 1},
         {"room is the longest line", [](HeadlessConsole& c) { c.type("123456").enter(); }, 5, true, "12345", 1},
-        {"F10 after typing acts as in an empty field", [](HeadlessConsole& c) { c.type("12").fkey(10); }, 5, true, f10, 0},
+        {"F10 after typing acts as in an empty field", [](HeadlessConsole& c) { c.type("12").fkey(10); }, 5, true, f10,
+         0},
         // Only the key delivers its value: the same character typed beeps.
-        {"F10's character typed", [](HeadlessConsole& c) { c.type("1\xF7" "2").enter(); }, 5, true, "12", 1},
+        {"F10's character typed",
+         [](HeadlessConsole& c) {
+             c.type(
+                  "1\xF7"
+                  "2")
+                 .enter();
+         },
+         5, true, "12", 1},
         {"F10's character typed alone", [](HeadlessConsole& c) { c.type("\xF7").enter(); }, 5, true, "", 1},
         {"cursor keys edit inside the line",
          [](HeadlessConsole& c) { c.type("ac").ext(tb::scan::kLeft).type("b").ext(tb::scan::kEnd).type("d").enter(); },
          10, false, "abcd", 0},
         {"delete under the cursor",
-         [](HeadlessConsole& c) { c.type("abXc").ext(tb::scan::kLeft).ext(tb::scan::kLeft).ext(tb::scan::kDel).enter(); },
+         [](HeadlessConsole& c) {
+             c.type("abXc").ext(tb::scan::kLeft).ext(tb::scan::kLeft).ext(tb::scan::kDel).enter();
+         },
          10, false, "abc", 0},
-        {"other extended keys beep", [](HeadlessConsole& c) { c.ext(tb::scan::kUp).type("1").enter(); }, 10, false, "1", 1},
+        {"other extended keys beep", [](HeadlessConsole& c) { c.ext(tb::scan::kUp).type("1").enter(); }, 10, false, "1",
+         1},
         {"Cyrillic in CP866", [](HeadlessConsole& c) { c.type(tbt::cp("Иванов И.И.")).enter(); }, 31, false,
          tbt::cp("Иванов И.И."), 0},
     };
@@ -233,11 +244,24 @@ TEST(TextScreenRows, EveryWriteToPageZeroMarksItsRows) {
         std::string rows;  // bit string, row 25 first
     };
     const Case cases[] = {
-        {"print on row 3", [](tb::TextScreen& t) { t.locate(3, 5); t.print("ab"); }, "0000000000000000000000100"},
-        {"print wrapping from row 4 to 5", [](tb::TextScreen& t) { t.locate(4, 80); t.print("ab"); },
+        {"print on row 3",
+         [](tb::TextScreen& t) {
+             t.locate(3, 5);
+             t.print("ab");
+         },
+         "0000000000000000000000100"},
+        {"print wrapping from row 4 to 5",
+         [](tb::TextScreen& t) {
+             t.locate(4, 80);
+             t.print("ab");
+         },
          "0000000000000000000011000"},
         {"poke on row 25", [](tb::TextScreen& t) { t.poke(25, 1, 'x'); }, "1000000000000000000000000"},
-        {"peek and locate change nothing", [](tb::TextScreen& t) { t.locate(7, 7); (void)t.peek(7, 7); },
+        {"peek and locate change nothing",
+         [](tb::TextScreen& t) {
+             t.locate(7, 7);
+             (void)t.peek(7, 7);
+         },
          "0000000000000000000000000"},
         {"copy onto a spare page changes nothing shown", [](tb::TextScreen& t) { t.copy_page(0, 1); },
          "0000000000000000000000000"},

@@ -9,9 +9,9 @@
 
 #include "console/errors.h"
 #include "console/font.h"
-#include "psf.h"
 #include "console/graphics.h"
 #include "console/headless/headless.h"
+#include "psf.h"
 #include "shell/shell.h"
 #include "support/program.h"
 #include "title/title.h"
@@ -73,8 +73,8 @@ std::string write(const std::string& dir, const std::string& name, const Bytes& 
         gzwrite(f, b.data(), static_cast<unsigned>(b.size()));
         gzclose(f);
     } else {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                   static_cast<std::streamsize>(b.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
     return path;
 }

@@ -42,8 +42,19 @@ TEST(Graphics, ModesStartClearWithTheirTextColoursAndPalettes) {
         std::vector<std::pair<int, std::uint32_t>> colours;
     };
     const Case cases[] = {
-        {Mode::High, 640, 350, 15, 0, {{0, 0x000000}, {1, 0x0000AA}, {6, 0xAA5500}, {7, 0xAAAAAA}, {8, 0x555555},
-                                      {12, 0xFF5555}, {14, 0xFFFF55}, {15, 0xFFFFFF}}},
+        {Mode::High,
+         640,
+         350,
+         15,
+         0,
+         {{0, 0x000000},
+          {1, 0x0000AA},
+          {6, 0xAA5500},
+          {7, 0xAAAAAA},
+          {8, 0x555555},
+          {12, 0xFF5555},
+          {14, 0xFFFF55},
+          {15, 0xFFFFFF}}},
         {Mode::Low, 320, 200, 3, 0, {{0, 0x000000}, {1, 0x55FFFF}, {2, 0xFF55FF}, {3, 0xFFFFFF}}},
     };
     for (const Case& c : cases) {
@@ -125,8 +136,8 @@ TEST(Graphics, LineWithoutColourTakesTheTextColour) {
 TEST(Graphics, SmallCircleIsTheClassicMidpointCircle) {
     Framebuffer fb = fresh(Mode::Low);
     fb.circle(3, 3, 3, 1, 1.0f);
-    EXPECT_EQ(tbt::picture(fb, 0, 0, 8, 8), (Pic{"..111...", ".1...1..", "1.....1.", "1.....1.", "1.....1.",
-                                                 ".1...1..", "..111...", "........"}));
+    EXPECT_EQ(tbt::picture(fb, 0, 0, 8, 8),
+              (Pic{"..111...", ".1...1..", "1.....1.", "1.....1.", "1.....1.", ".1...1..", "..111...", "........"}));
 }
 
 TEST(Graphics, CircleExtremesFollowTheAspectRatio) {
@@ -194,13 +205,29 @@ TEST(Graphics, FillStopsAtItsBorderAndPaintsOverOtherColours) {
         Pic expect;
     };
     const Case cases[] = {
-        {"fill in the border colour", 2, 2, 2, 2,
+        {"fill in the border colour",
+         2,
+         2,
+         2,
+         2,
          {".........", ".222222..", ".222222..", ".222222.1", ".222222..", ".222222..", "........."}},
-        {"fill in another colour", 4, 4, 3, 2,
+        {"fill in another colour",
+         4,
+         4,
+         3,
+         2,
          {".........", ".222222..", ".233332..", ".233332.1", ".233332..", ".222222..", "........."}},
-        {"starting on the border paints nothing", 1, 3, 3, 2,
+        {"starting on the border paints nothing",
+         1,
+         3,
+         3,
+         2,
          {".........", ".222222..", ".2....2..", ".2.1..2.1", ".2....2..", ".222222..", "........."}},
-        {"starting on the stray colour inside", 3, 3, 3, 2,
+        {"starting on the stray colour inside",
+         3,
+         3,
+         3,
+         2,
          {".........", ".222222..", ".233332..", ".233332.1", ".233332..", ".222222..", "........."}},
     };
     for (const Case& c : cases) {
@@ -216,8 +243,8 @@ TEST(Graphics, FillDoesNotSlipThroughADiagonalBorder) {
     Framebuffer fb = fresh(Mode::Low);
     fb.circle(3, 3, 3, 1, 1.0f);
     fb.paint(3, 3, 1, 1);
-    EXPECT_EQ(tbt::picture(fb, 0, 0, 8, 8), (Pic{"..111...", ".11111..", "1111111.", "1111111.", "1111111.",
-                                                 ".11111..", "..111...", "........"}));
+    EXPECT_EQ(tbt::picture(fb, 0, 0, 8, 8),
+              (Pic{"..111...", ".11111..", "1111111.", "1111111.", "1111111.", ".11111..", "..111...", "........"}));
 }
 
 TEST(Graphics, FillOfTheWholeScreen) {

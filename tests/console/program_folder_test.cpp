@@ -46,8 +46,8 @@ struct Layout {
     std::string root, start, named, var, home, xdg;
 
     explicit Layout(const std::string& name) : root(tbt::temp_folder(name)) {
-        for (auto [field, sub] : {std::pair{&start, "start"}, {&named, "named"}, {&var, "var"}, {&home, "home"},
-                                  {&xdg, "xdg"}}) {
+        for (auto [field, sub] :
+             {std::pair{&start, "start"}, {&named, "named"}, {&var, "var"}, {&home, "home"}, {&xdg, "xdg"}}) {
             *field = root + "/" + sub;
             fs::create_directory(*field);
         }
@@ -135,10 +135,20 @@ const Choice kChoices[] = {
     {"-d names the folder", {"-d", "@/named"}, {}, false, false, {"named/tb-spra.dat 0"}, false},
     {"--dir= names the folder", {"--dir=@/named"}, {}, false, false, {"named/tb-spra.dat 0"}, false},
     {"TIMBRAL_DIR names the folder", {}, {{"TIMBRAL_DIR", "@/var"}}, false, false, {"var/tb-spra.dat 0"}, false},
-    {"-d wins over TIMBRAL_DIR", {"-d", "@/named"}, {{"TIMBRAL_DIR", "@/var"}}, false, false,
-     {"named/tb-spra.dat 0"}, false},
-    {"TIMBRAL_DIR wins over a current folder with texts", {}, {{"TIMBRAL_DIR", "@/var"}}, true, false,
-     {"var/tb-spra.dat 0"}, false},
+    {"-d wins over TIMBRAL_DIR",
+     {"-d", "@/named"},
+     {{"TIMBRAL_DIR", "@/var"}},
+     false,
+     false,
+     {"named/tb-spra.dat 0"},
+     false},
+    {"TIMBRAL_DIR wins over a current folder with texts",
+     {},
+     {{"TIMBRAL_DIR", "@/var"}},
+     true,
+     false,
+     {"var/tb-spra.dat 0"},
+     false},
     {"a current folder holding tb-help.dat", {}, {}, true, false, {"start/tb-spra.dat 0"}, false},
     {"the per-user folder under HOME by default", {}, {}, false, false, kUserFolder, true},
     {"an empty TIMBRAL_DIR names no folder", {}, {{"TIMBRAL_DIR", ""}}, false, false, kUserFolder, true},
@@ -195,19 +205,35 @@ struct Refusal {
 
 const Refusal kRefusals[] = {
     {"-d a folder that does not exist", {"-d", "@/missing"}, {}, "", nullptr, "@/missing"},
-    {"-d a file", {"-d", "@/start/file"}, {}, "",
-     [](const Layout& l) { faultt::write_bytes(l.start + "/file", "x"); }, "@/start/file"},
+    {"-d a file",
+     {"-d", "@/start/file"},
+     {},
+     "",
+     [](const Layout& l) { faultt::write_bytes(l.start + "/file", "x"); },
+     "@/start/file"},
     {"-d a folder that cannot be written", {"-d", "@/named"}, {}, "named", nullptr, "@/named"},
     {"TIMBRAL_DIR a folder that does not exist", {}, {{"TIMBRAL_DIR", "@/missing"}}, "", nullptr, "@/missing"},
     {"TIMBRAL_DIR a folder that cannot be written", {}, {{"TIMBRAL_DIR", "@/var"}}, "var", nullptr, "@/var"},
-    {"a current folder with texts that cannot be written", {}, {}, "start",
-     [](const Layout& l) { put_help(l.start); }, "@/start"},
+    {"a current folder with texts that cannot be written",
+     {},
+     {},
+     "start",
+     [](const Layout& l) { put_help(l.start); },
+     "@/start"},
     {"a home that cannot hold the per-user folder", {}, {}, "home", nullptr, "@/home/.local/share/timbral"},
     {"an XDG_DATA_HOME that cannot hold it", {}, {{"XDG_DATA_HOME", "@/xdg"}}, "xdg", nullptr, "@/xdg/timbral"},
-    {"a per-user folder that cannot be written", {}, {}, "home/.local/share/timbral", nullptr,
+    {"a per-user folder that cannot be written",
+     {},
+     {},
+     "home/.local/share/timbral",
+     nullptr,
      "@/home/.local/share/timbral"},
-    {"a per-user folder in the place of a file", {}, {{"XDG_DATA_HOME", "@/xdg"}}, "",
-     [](const Layout& l) { faultt::write_bytes(l.xdg + "/timbral", "x"); }, "@/xdg/timbral"},
+    {"a per-user folder in the place of a file",
+     {},
+     {{"XDG_DATA_HOME", "@/xdg"}},
+     "",
+     [](const Layout& l) { faultt::write_bytes(l.xdg + "/timbral", "x"); },
+     "@/xdg/timbral"},
 };
 
 // Told in one line before the screen is taken, with status 1, and nothing made.

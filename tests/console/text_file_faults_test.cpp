@@ -3,8 +3,8 @@
 // end, closes, and the program leaves through its own exit; or the run-time
 // error is logged once and the program ends with status 0. Nothing is written
 // outside the program's folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include <random>
 
 #include "base/cp866.h"
-#include "support/faults.h"
 #include "program/locations.h"
+#include "support/faults.h"
 #include "texts/text_files.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +39,9 @@ enum class Fault { Missing, Empty, Truncated, Garbage, Directory, Unreadable, Li
 // The run-time error a bad file leads to; 0 when the viewer shows it.
 int error_of(Fault f) {
     switch (f) {
-        case Fault::Directory: case Fault::DanglingLink: case Fault::Fifo: return 75;
+        case Fault::Directory:
+        case Fault::DanglingLink:
+        case Fault::Fifo: return 75;
         case Fault::Unreadable: return 70;
         default: return 0;
     }
@@ -102,8 +104,10 @@ Outcome run_with(HeadlessConsole& con, const std::string& folder, int rows, cons
             open = false;
             return;
         }
-        if (!open) o.shown.push_back({page_rows(c, rows), {}});
-        else o.shown.back().last = page_rows(c, rows);
+        if (!open)
+            o.shown.push_back({page_rows(c, rows), {}});
+        else
+            o.shown.back().last = page_rows(c, rows);
         open = true;
         if (!outside.empty())
             for (int m : faultt::access_modes(outside)) o.modes.push_back(m);
@@ -211,9 +215,7 @@ TEST(TextFileFaults, EveryBadFileEndsAsTheProgramsRulesSay) {
                     fs::create_hard_link(p.outer + "/elsewhere.dat", path);
                     break;
                 case Fault::DanglingLink: fs::create_symlink("../elsewhere.dat", path); break;
-                case Fault::Fifo:
-                    ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0);
-                    break;
+                case Fault::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0); break;
             }
             const auto outer_before = faultt::names(p.outer);
             std::set<std::string> cwd_after = faultt::names(p.cwd);

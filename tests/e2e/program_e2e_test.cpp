@@ -111,10 +111,12 @@ TEST_F(EndToEnd, StartUpThroughTheTitleAndCreditsToTheMenuAtEverySize) {
         p->write(" ");
         ASSERT_TRUE(p->wait_for(e2e::menu_shown, kWait)) << p->screen_text();
         // The first item highlighted: light grey on blue.
-        ASSERT_TRUE(p->wait_for([](const PtyProgram& q) {
-            tbt::PtyCell c = q.cell(11, 20);
-            return c.text == "Р" && tbt::nearest_pc_colour(c.fg) == 7 && tbt::nearest_pc_colour(c.bg) == 1;
-        }, kWait));
+        ASSERT_TRUE(p->wait_for(
+            [](const PtyProgram& q) {
+                tbt::PtyCell c = q.cell(11, 20);
+                return c.text == "Р" && tbt::nearest_pc_colour(c.fg) == 7 && tbt::nearest_pc_colour(c.bg) == 1;
+            },
+            kWait));
         // Beyond the 80x25 page the terminal stays blank.
         for (int r = 1; r <= sz.rows; ++r)
             for (int c = 81; c <= sz.cols; ++c) ASSERT_EQ(p->cell(r, c).text, " ") << r << "," << c;
@@ -171,8 +173,8 @@ TEST_F(EndToEnd, DoseCalculationPrintedToThePrivateQueue) {
         EXPECT_EQ(table_value(*p, "Ф.И.О. больного         │ "), "Иванов И.И.");
         EXPECT_EQ(table_value(*p, "Диагноз                 │ "), "Аппендицит");
         EXPECT_EQ(table_value(*p, "Возраст больного        │ "), "30 лет  6 мес.");
-        const tb::DateTime when = clock_of(table_value(*p, "Дата консультации с ЭВМ │ "),
-                                           table_value(*p, "Время консультации с ЭВМ│ "));
+        const tb::DateTime when =
+            clock_of(table_value(*p, "Дата консультации с ЭВМ │ "), table_value(*p, "Время консультации с ЭВМ│ "));
         ASSERT_TRUE(e2e::play(*p, calculation_printed()));
         EXPECT_TRUE(p->wait_for(e2e::menu_shown, kWait));
         p->write(e2e::bytes_of(cap("kf10")));
@@ -214,13 +216,13 @@ TEST_F(EndToEnd, BothPunctureLevels) {
         std::vector<e2e::Key> to_item(static_cast<std::size_t>(c.item), cap("kcud1"));
         to_item.push_back(enter());
         ASSERT_TRUE(e2e::play(*p, {
-            {to_item, "ОБЛАСТЬ ОПЕРАЦИИ ПРИ СПИНАЛЬНОЙ АНЕСТЕЗИИ"},
-            {{cap("kcud1"), cap("kcud1")}, "Операции на тонком и толстом кишечнике"},
-            {{enter()}, c.level},
-            {{text(" ")}, "Распечатать?"},
-            {{enter()}, "Нижняя половина живота", "Распечатать?"},
-            {{esc()}, "Выход в DOS", "ОБЛАСТЬ ОПЕРАЦИИ"},
-        }));
+                                      {to_item, "ОБЛАСТЬ ОПЕРАЦИИ ПРИ СПИНАЛЬНОЙ АНЕСТЕЗИИ"},
+                                      {{cap("kcud1"), cap("kcud1")}, "Операции на тонком и толстом кишечнике"},
+                                      {{enter()}, c.level},
+                                      {{text(" ")}, "Распечатать?"},
+                                      {{enter()}, "Нижняя половина живота", "Распечатать?"},
+                                      {{esc()}, "Выход в DOS", "ОБЛАСТЬ ОПЕРАЦИИ"},
+                                  }));
         EXPECT_TRUE(p->wait_for(e2e::menu_shown, kWait));
         p->write(e2e::bytes_of(cap("kf10")));
         auto st = e2e::finish(*p);
@@ -263,9 +265,9 @@ TEST_F(EndToEnd, TheThreeViewersFromTheMenuAndFromAFormField) {
         const std::string next_page = e2e::record_utf8(c.v.file, c.first + c.v.rows);
         ASSERT_FALSE(first.empty());
         ASSERT_TRUE(e2e::play(*p, {
-            {{cap(c.v.key)}, first},
-            {{cap("knp")}, next_page},
-        }));
+                                      {{cap(c.v.key)}, first},
+                                      {{cap("knp")}, next_page},
+                                  }));
         // The window's first text row holds the page's first line.
         EXPECT_NE(p->row_text(4).find(next_page), std::string::npos) << p->screen_text();
         p->write(e2e::bytes_of(esc()));
@@ -327,10 +329,10 @@ TEST_F(EndToEnd, APrinterFailureIsLoggedAndItsMessageStays) {
         auto p = e2e::start(dir, 25, 80, {{"CUPS_SERVER", server}});
         ASSERT_TRUE(e2e::reach_menu(*p)) << p->screen_text();
         ASSERT_TRUE(e2e::play(*p, {
-            {{cap("kcud1"), enter()}, "ОБЛАСТЬ ОПЕРАЦИИ ПРИ СПИНАЛЬНОЙ АНЕСТЕЗИИ"},
-            {{enter()}, "Уровень эпидуральной пункции  : Th-III - Th-V"},
-            {{text(" ")}, "Распечатать?"},
-        }));
+                                      {{cap("kcud1"), enter()}, "ОБЛАСТЬ ОПЕРАЦИИ ПРИ СПИНАЛЬНОЙ АНЕСТЕЗИИ"},
+                                      {{enter()}, "Уровень эпидуральной пункции  : Th-III - Th-V"},
+                                      {{text(" ")}, "Распечатать?"},
+                                  }));
         if (queue) queue->stop();
         p->write(e2e::bytes_of(cap("kcud1")) + "\r");
         auto st = p->wait_exit(kWait);
@@ -353,11 +355,11 @@ TEST_F(EndToEnd, AResizeInTheFormLosesNothing) {
     auto p = e2e::start(folder());
     ASSERT_TRUE(e2e::reach_menu(*p)) << p->screen_text();
     ASSERT_TRUE(e2e::play(*p, {
-        {{enter()}, "Введите Ф.И.О. больного:"},
-        {{text("Сидоров П.П."), enter()}, "Введите номер истории болезни:"},
-        {{text("777"), enter()}, "Введите диагноз больного:"},
-        {{text("Аппен")}, "Аппен"},
-    }));
+                                  {{enter()}, "Введите Ф.И.О. больного:"},
+                                  {{text("Сидоров П.П."), enter()}, "Введите номер истории болезни:"},
+                                  {{text("777"), enter()}, "Введите диагноз больного:"},
+                                  {{text("Аппен")}, "Аппен"},
+                              }));
     p->settle();
     const auto before = e2e::page_picture(*p);
     const auto cursor = p->cursor();
@@ -365,7 +367,8 @@ TEST_F(EndToEnd, AResizeInTheFormLosesNothing) {
 
     p->resize(20, 70);
     ASSERT_TRUE(p->wait_for([](const PtyProgram& q) { return !e2e::has_text(q, "Введите диагноз больного:"); }, kWait))
-        << "the small window still shows the form:\n" << p->screen_text();
+        << "the small window still shows the form:\n"
+        << p->screen_text();
     p->resize(25, 80);
     EXPECT_TRUE(p->wait_for([&](const PtyProgram& q) { return e2e::page_picture(q) == before; }, kWait))
         << p->screen_text();
@@ -374,9 +377,10 @@ TEST_F(EndToEnd, AResizeInTheFormLosesNothing) {
 
     // The line typed so far is still the field's.
     ASSERT_TRUE(e2e::play(*p, {
-        {{text("дицит"), enter()}, "Введите возраст больного в годах:"},
-        {{text("40"), enter(), text("0"), enter(), text("80"), enter()}, "Когда прочтете, нажмите любую клавишу"},
-    }));
+                                  {{text("дицит"), enter()}, "Введите возраст больного в годах:"},
+                                  {{text("40"), enter(), text("0"), enter(), text("80"), enter()},
+                                   "Когда прочтете, нажмите любую клавишу"},
+                              }));
     EXPECT_EQ(table_value(*p, "Ф.И.О. больного         │ "), "Сидоров П.П.");
     EXPECT_EQ(table_value(*p, "Номер истории болезни   │ "), "777");
     EXPECT_EQ(table_value(*p, "Диагноз                 │ "), "Аппендицит");

@@ -38,10 +38,9 @@ std::string bytes_of(const Key& k) {
 
 void press(tb::HeadlessConsole& con, const Key& k) {
     static const std::map<std::string, unsigned char> kScans = {
-        {"kcuu1", tb::scan::kUp},   {"kcud1", tb::scan::kDown}, {"kcub1", tb::scan::kLeft},
-        {"kcuf1", tb::scan::kRight}, {"khome", tb::scan::kHome}, {"kend", tb::scan::kEnd},
-        {"kpp", tb::scan::kPgUp},   {"knp", tb::scan::kPgDn},   {"kich1", tb::scan::kIns},
-        {"kdch1", tb::scan::kDel},
+        {"kcuu1", tb::scan::kUp},   {"kcud1", tb::scan::kDown}, {"kcub1", tb::scan::kLeft}, {"kcuf1", tb::scan::kRight},
+        {"khome", tb::scan::kHome}, {"kend", tb::scan::kEnd},   {"kpp", tb::scan::kPgUp},   {"knp", tb::scan::kPgDn},
+        {"kich1", tb::scan::kIns},  {"kdch1", tb::scan::kDel},
     };
     switch (k.kind) {
         case Key::Text: con.type(tbt::cp(k.value)); break;
@@ -74,11 +73,13 @@ bool menu_shown(const PtyProgram& p) {
     for (const Step& s : steps) {
         ++n;
         for (const Key& k : s.keys) p.write(bytes_of(k));
-        auto done = [&](const PtyProgram& q) { return has_text(q, s.shows) && (s.gone.empty() || !has_text(q, s.gone)); };
+        auto done = [&](const PtyProgram& q) {
+            return has_text(q, s.shows) && (s.gone.empty() || !has_text(q, s.gone));
+        };
         if (!p.wait_for(done, kWait))
             return ::testing::AssertionFailure() << "step " << n << ": \"" << s.shows << "\" did not show"
-                                                 << (s.gone.empty() ? "" : " or \"" + s.gone + "\" did not go")
-                                                 << ":\n" << p.screen_text();
+                                                 << (s.gone.empty() ? "" : " or \"" + s.gone + "\" did not go") << ":\n"
+                                                 << p.screen_text();
     }
     return ::testing::AssertionSuccess();
 }

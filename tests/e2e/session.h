@@ -39,7 +39,8 @@ void press(tb::HeadlessConsole& con, const Key& k);  // the same on the headless
 
 // Keys pressed one after another, and what the screen shows once they were taken.
 struct Step {
-    Step(std::vector<Key> k, std::string s, std::string g = {}) : keys(std::move(k)), shows(std::move(s)), gone(std::move(g)) {}
+    Step(std::vector<Key> k, std::string s, std::string g = {})
+        : keys(std::move(k)), shows(std::move(s)), gone(std::move(g)) {}
     std::vector<Key> keys;
     std::string shows;  // UTF-8 text that must appear on the screen
     std::string gone;   // and text that must have left it, when not empty

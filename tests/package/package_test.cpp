@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -150,9 +150,7 @@ public:
     Tmux(const Tmux&) = delete;
     Tmux& operator=(const Tmux&) = delete;
 
-    Ran start(const std::string& command) {
-        return run(base() + " new-session -d -x 80 -y 25 " + quoted(command));
-    }
+    Ran start(const std::string& command) { return run(base() + " new-session -d -x 80 -y 25 " + quoted(command)); }
     void keys(const std::string& names) { run(base() + " send-keys -t 0 " + names); }
     std::string screen() { return run(base() + " capture-pane -p -t 0").out; }
     // The screen and the lines that scrolled off it.
@@ -215,7 +213,8 @@ TEST(Package, InstallsRunsAndGoesWithoutATraceInACleanDebian) {
     const auto listing = [&] { return lines_of(run(quoted(script) + " listing " + quoted(root)).out); };
     const auto before = listing();
 
-    Ran install = run(in_root + "env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends /tmp/" + kDeb);
+    Ran install =
+        run(in_root + "env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends /tmp/" + kDeb);
     ASSERT_EQ(install.status, 0) << install.out;
     for (const char* f : {"/usr/bin/timbral", "/usr/share/timbral/tb-help.dat", "/usr/share/man/ru/man1/timbral.1.gz",
                           "/usr/share/doc/timbral/copyright"})

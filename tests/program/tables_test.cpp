@@ -5,9 +5,9 @@
 #include <charconv>
 #include <string>
 
-#include "program/tables.h"
 #include "base/cp866.h"
 #include "console/errors.h"
+#include "program/tables.h"
 #include "shell/shell.h"
 
 namespace {
@@ -45,9 +45,9 @@ std::string texts(const std::string& name, const tb::Tab<std::string>& t) {
 TEST(DoseTables, PrintAsGiven) {
     tb::State s;
     tb::load_tables(s);
-    std::string printed = numbers("normmass", s.normmass) + grid("normdoz", s.normdoz) +
-                          grid("normkonc", s.normkonc) + texts("vidrez", s.vidrez) + texts("vidspis", s.vidspis) +
-                          texts("vidopis", s.vidopis) + texts("preprez", s.preprez) + texts("prepspis", s.prepspis);
+    std::string printed = numbers("normmass", s.normmass) + grid("normdoz", s.normdoz) + grid("normkonc", s.normkonc) +
+                          texts("vidrez", s.vidrez) + texts("vidspis", s.vidspis) + texts("vidopis", s.vidopis) +
+                          texts("preprez", s.preprez) + texts("prepspis", s.prepspis);
     const std::string expected = R"(normmass: 3.4 4.5 6 10 12 15 17 18 21 24 26 28 31 35 37 45 52 55 60
 normdoz 1: 20 25 7.5 12 6.75 1.6
 normdoz 2: 15 22 6 10 6.4 0.7

@@ -12,8 +12,7 @@ namespace {
 void draw_menu(tb::Ctx& x) {
     try {
         tb::glmenu(x);
-    } catch (const tb::ScriptExhausted&) {
-    }
+    } catch (const tb::ScriptExhausted&) {}
 }
 
 struct Answer {

@@ -5,9 +5,9 @@
 
 #include "base/cp866.h"
 #include "screen/screen.h"
+#include "screen/viewer.h"
 #include "support/program.h"
 #include "texts/text_files.h"
-#include "screen/viewer.h"
 
 namespace {
 
@@ -47,8 +47,11 @@ TEST(Viewer, Scrolling) {
     };
     const Case cases[] = {
         {"help: PgDn to the end", kHelp, {kPgDn, kPgDn, kPgDn, kPgDn, kPgDn, kPgDn}, {8, 16, 24, 32, 40, 40}, 41},
-        {"help: PgUp back to the top", kHelp, {kEnd, kPgUp, kPgUp, kPgUp, kPgUp, kPgUp, kPgUp},
-         {40, 32, 24, 16, 8, 0, 0}, 1},
+        {"help: PgUp back to the top",
+         kHelp,
+         {kEnd, kPgUp, kPgUp, kPgUp, kPgUp, kPgUp, kPgUp},
+         {40, 32, 24, 16, 8, 0, 0},
+         1},
         {"reference: PgDn, End, Home", kReference, {kPgDn, kPgDn, kPgDn, kEnd, kHome}, {13, 26, 34, 34, 0}, 1},
         {"reference: End shows the last 13 lines", kReference, {kEnd}, {34}, 35},
         {"lecture: Up at the top, End, Down at the end", kLecture, {kUp, kEnd, kDown}, {0, 508, 508}, 509},

@@ -115,7 +115,8 @@ TEST(ErrorLog, WholeRecordForAKnownState) {
     for (int r = 1; r <= 25; ++r) {
         SCOPED_TRACE("screen row " + std::to_string(r));
         std::string row(80, ' ');
-        for (int c = 0; c < 80; ++c) row[static_cast<std::size_t>(c)] = static_cast<char>(before[static_cast<std::size_t>((r - 1) * 80 + c)].ch);
+        for (int c = 0; c < 80; ++c)
+            row[static_cast<std::size_t>(c)] = static_cast<char>(before[static_cast<std::size_t>((r - 1) * 80 + c)].ch);
         EXPECT_EQ(lines[static_cast<std::size_t>(27 + r)], row);
     }
     EXPECT_EQ(lines[53], "");

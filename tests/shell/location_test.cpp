@@ -55,23 +55,45 @@ TEST(FailureLocation, EachFailureCarriesTheNumberOfItsStep) {
     const Case cases[] = {
         // The key hints the question draws first must not leave their number behind.
         {"print question after the form", to_form_question, true, tb::err::kDeviceIO, loc::kPrintQuestion},
-        {"print question of the puncture level", to_puncture_question, true, tb::err::kDeviceIO,
-         loc::kPrintQuestion},
+        {"print question of the puncture level", to_puncture_question, true, tb::err::kDeviceIO, loc::kPrintQuestion},
         {"print question again after its help",
-         [](HeadlessConsole& c) { to_puncture_question(c); c.fkey(1).esc(); }, true, tb::err::kDeviceIO,
-         loc::kPrintQuestion},
+         [](HeadlessConsole& c) {
+             to_puncture_question(c);
+             c.fkey(1).esc();
+         },
+         true, tb::err::kDeviceIO, loc::kPrintQuestion},
         {"help viewer over the print question",
-         [](HeadlessConsole& c) { to_puncture_question(c); c.fkey(1); }, true, tb::err::kDeviceIO, loc::kViewer},
-        {"reference viewer over the menu", [](HeadlessConsole& c) { tbt::skip_intro(c); c.fkey(2); }, true,
-         tb::err::kDeviceIO, loc::kViewer},
+         [](HeadlessConsole& c) {
+             to_puncture_question(c);
+             c.fkey(1);
+         },
+         true, tb::err::kDeviceIO, loc::kViewer},
+        {"reference viewer over the menu",
+         [](HeadlessConsole& c) {
+             tbt::skip_intro(c);
+             c.fkey(2);
+         },
+         true, tb::err::kDeviceIO, loc::kViewer},
         {"lecture viewer over the method list",
-         [](HeadlessConsole& c) { to_form_question(c); c.enter(); c.fkey(3); }, true, tb::err::kDeviceIO,
-         loc::kViewer},
-        {"menu again after the lecture", [](HeadlessConsole& c) { tbt::skip_intro(c); c.fkey(3).esc(); }, true,
-         tb::err::kDeviceIO, loc::kMenuKeys},
+         [](HeadlessConsole& c) {
+             to_form_question(c);
+             c.enter();
+             c.fkey(3);
+         },
+         true, tb::err::kDeviceIO, loc::kViewer},
+        {"menu again after the lecture",
+         [](HeadlessConsole& c) {
+             tbt::skip_intro(c);
+             c.fkey(3).esc();
+         },
+         true, tb::err::kDeviceIO, loc::kMenuKeys},
         {"name field", to_form, true, tb::err::kDeviceIO, loc::kFieldName},
-        {"name field again after its help", [](HeadlessConsole& c) { to_form(c); c.fkey(1).esc(); }, true,
-         tb::err::kDeviceIO, loc::kFieldName},
+        {"name field again after its help",
+         [](HeadlessConsole& c) {
+             to_form(c);
+             c.fkey(1).esc();
+         },
+         true, tb::err::kDeviceIO, loc::kFieldName},
         {"years field after the empty-input box",
          [](HeadlessConsole& c) {
              to_form(c);
@@ -79,9 +101,17 @@ TEST(FailureLocation, EachFailureCarriesTheNumberOfItsStep) {
              c.enter().ch(' ');          // an empty age, its box read
          },
          true, tb::err::kDeviceIO, loc::kFieldYears},
-        {"method list after the form", [](HeadlessConsole& c) { to_form_question(c); c.enter(); }, true,
-         tb::err::kDeviceIO, loc::kMethod},
-        {"input-data report", [](HeadlessConsole& c) { to_form_question(c); c.ext(tb::scan::kDown).enter(); },
+        {"method list after the form",
+         [](HeadlessConsole& c) {
+             to_form_question(c);
+             c.enter();
+         },
+         true, tb::err::kDeviceIO, loc::kMethod},
+        {"input-data report",
+         [](HeadlessConsole& c) {
+             to_form_question(c);
+             c.ext(tb::scan::kDown).enter();
+         },
          false, tb::err::kDeviceFault, loc::kInputReport},
         {"results report",
          [](HeadlessConsole& c) {
@@ -91,7 +121,11 @@ TEST(FailureLocation, EachFailureCarriesTheNumberOfItsStep) {
              c.ch(' ').ext(tb::scan::kDown).enter();  // results read, "Да"
          },
          false, tb::err::kDeviceFault, loc::kResultsReport},
-        {"puncture level report", [](HeadlessConsole& c) { to_puncture_question(c); c.ext(tb::scan::kDown).enter(); },
+        {"puncture level report",
+         [](HeadlessConsole& c) {
+             to_puncture_question(c);
+             c.ext(tb::scan::kDown).enter();
+         },
          false, tb::err::kDeviceFault, loc::kPunctureReport},
     };
     for (const Case& c : cases) {
@@ -106,10 +140,11 @@ TEST(FailureLocation, EachFailureCarriesTheNumberOfItsStep) {
         auto r = tbt::run_program(con, dir);
         EXPECT_FALSE(r.script_ran_out);
         EXPECT_EQ(r.status, 0);
-        const std::string line = tbt::cp("Ошибка N ") + std::to_string(c.code) + tbt::cp(" в строке ") +
-                                 std::to_string(c.where) + " ";
+        const std::string line =
+            tbt::cp("Ошибка N ") + std::to_string(c.code) + tbt::cp(" в строке ") + std::to_string(c.where) + " ";
         EXPECT_NE(r.log.find(line), std::string::npos)
-            << "the end of the log:\n" << tb::cp866_to_utf8(r.log.substr(r.log.size() > 200 ? r.log.size() - 200 : 0));
+            << "the end of the log:\n"
+            << tb::cp866_to_utf8(r.log.substr(r.log.size() > 200 ? r.log.size() - 200 : 0));
     }
 }
 

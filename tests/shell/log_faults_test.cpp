@@ -3,8 +3,8 @@
 // removed under it. The program then stops with the plain fatal report and a
 // non-zero status; what was written of the record stays; nothing is written
 // anywhere else.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "base/cp866.h"
-#include "support/faults.h"
 #include "program/locations.h"
 #include "shell/shell.h"
+#include "support/faults.h"
 
 namespace fs = std::filesystem;
 
@@ -161,7 +161,8 @@ TEST(LogFaults, AReadOnlyDisk) {
         bool help_shown = false;
         con.on_poll = [&](HeadlessConsole& h) {
             // The menu's help section starts at record 2, shown on row 4.
-            if (h.screen.cell(3, 4).ch == 0xC9 && h.screen.row_text(4).substr(5, 69) == help.substr(71, 69)) help_shown = true;
+            if (h.screen.cell(3, 4).ch == 0xC9 && h.screen.row_text(4).substr(5, 69) == help.substr(71, 69))
+                help_shown = true;
         };
         auto r = tbt::run_program(con, p.cwd);
         if (c.failure) {
@@ -185,7 +186,8 @@ TEST(LogFaults, TheFolderRemovedWhileRunning) {
     };
     const Case cases[] = {
         {"F1: the help file is not found", [](HeadlessConsole& con) { con.fkey(1).esc(); }, 76},
-        {"the printer fails", [](HeadlessConsole& con) {
+        {"the printer fails",
+         [](HeadlessConsole& con) {
              con.ext(tb::scan::kDown).enter().enter().ch(' ').ext(tb::scan::kDown).enter();
              con.printer_fault = 25;
          },

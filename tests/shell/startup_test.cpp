@@ -26,9 +26,9 @@ TEST(Startup, StateAfterSetUp) {
         SCOPED_TRACE("table " + std::to_string(i + 1));
         EXPECT_EQ(sizes[i], expected[i]);
     }
-    const std::pair<const std::string*, int> keys[] = {
-        {&s.kf10, 247}, {&s.kesc, 27}, {&s.kenter, 13}, {&s.khome, 71}, {&s.kend, 79}, {&s.kpgup, 73},
-        {&s.kpgdn, 81}, {&s.kup, 72},  {&s.kdown, 80},  {&s.kf1, 219},  {&s.kf2, 220}, {&s.kf3, 221}};
+    const std::pair<const std::string*, int> keys[] = {{&s.kf10, 247}, {&s.kesc, 27},  {&s.kenter, 13}, {&s.khome, 71},
+                                                       {&s.kend, 79},  {&s.kpgup, 73}, {&s.kpgdn, 81},  {&s.kup, 72},
+                                                       {&s.kdown, 80}, {&s.kf1, 219},  {&s.kf2, 220},   {&s.kf3, 221}};
     for (const auto& [k, code] : keys) {
         SCOPED_TRACE(code);
         ASSERT_EQ(k->size(), 1u);

@@ -28,8 +28,8 @@ long ms_since(Clock::time_point t) {
 // (not those the terminal's line discipline turns into signals, Ctrl+C, Ctrl+Z
 // and Ctrl+\, which end or stop the program as they are meant to).
 std::string random_paste(std::mt19937& rng) {
-    static const std::string pieces[] = {"Иванов", "12", "3,5", " ", "\r\n", "\n", "\r", "\t", "\x1b", "\a",
-                                         "\x7f", "\x08", "\x1b[B", "\x1b[21~", "ў",  "█",  "\x1bOP"};
+    static const std::string pieces[] = {"Иванов", "12",   "3,5",  " ",      "\r\n",     "\n", "\r", "\t",    "\x1b",
+                                         "\a",     "\x7f", "\x08", "\x1b[B", "\x1b[21~", "ў",  "█",  "\x1bOP"};
     std::string bytes = "\x1b[200~";
     for (int n = 1 + static_cast<int>(rng() % 6); n > 0; --n) bytes += pieces[rng() % std::size(pieces)];
     return bytes + "\x1b[201~";
@@ -76,10 +76,10 @@ TEST(Soak, RandomKeysPastesAndResizesInATerminal) {
         // Every other run goes straight to a print with "Да" and a resize storm.
         if (runs % 2 == 0) {
             ASSERT_TRUE(e2e::play(*p, {
-                {{cap("kcud1"), e2e::enter()}, "ОБЛАСТЬ ОПЕРАЦИИ ПРИ СПИНАЛЬНОЙ АНЕСТЕЗИИ"},
-                {{e2e::enter()}, "Уровень эпидуральной пункции"},
-                {{e2e::text(" ")}, "Распечатать?"},
-            }));
+                                          {{cap("kcud1"), e2e::enter()}, "ОБЛАСТЬ ОПЕРАЦИИ ПРИ СПИНАЛЬНОЙ АНЕСТЕЗИИ"},
+                                          {{e2e::enter()}, "Уровень эпидуральной пункции"},
+                                          {{e2e::text(" ")}, "Распечатать?"},
+                                      }));
             p->write(e2e::bytes_of(cap("kcud1")) + "\r");
             const auto t0 = Clock::now();
             resize_storm(*p, rng);

@@ -15,9 +15,9 @@ namespace {
 // characters, decoded as the terminal backend decodes it. Nothing in it may
 // come out as a key.
 void random_paste(tb::HeadlessConsole& con, std::mt19937& rng) {
-    static const std::string pieces[] = {"Иванов", "12", "3,5", " ", "\r\n", "\n", "\r", "\t", "\x1b", "\a",
-                                         "\x03", "\x7f", "\x08", "\x1b[B", "\x1b[21~", "\x1bOP", "ў", "█", "←",
-                                         "♪", "中", std::string(1, '\0')};
+    static const std::string pieces[] = {
+        "Иванов", "12",   "3,5",    " ",        "\r\n",   "\n", "\r", "\t", "\x1b", "\a", "\x03",
+        "\x7f",   "\x08", "\x1b[B", "\x1b[21~", "\x1bOP", "ў",  "█",  "←",  "♪",    "中", std::string(1, '\0')};
     std::string bytes = "\x1b[200~";
     for (int n = 1 + static_cast<int>(rng() % 8); n > 0; --n) bytes += pieces[rng() % std::size(pieces)];
     bytes += "\x1b[201~";
@@ -84,7 +84,8 @@ TEST(Soak, HundredThousandRandomKeys) {
             EXPECT_EQ(r.status, 0);
             given -= static_cast<long>(con.keys_left());  // unused keys go to the next run
         }
-        ASSERT_TRUE(r.log.empty()) << "a run-time error was logged:\n" << r.log.substr(r.log.size() > 400 ? r.log.size() - 400 : 0);
+        ASSERT_TRUE(r.log.empty()) << "a run-time error was logged:\n"
+                                   << r.log.substr(r.log.size() > 400 ? r.log.size() - 400 : 0);
         ASSERT_TRUE(r.fatal_reports.empty());
     }
     EXPECT_GT(runs, 1);

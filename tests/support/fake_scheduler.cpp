@@ -75,8 +75,7 @@ FakeScheduler::~FakeScheduler() {
     if (server_ > 0) {
         ::kill(server_, SIGKILL);
         int st = 0;
-        while (::waitpid(server_, &st, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(server_, &st, 0) < 0 && errno == EINTR) {}
     }
     if (fd_ >= 0) ::close(fd_);
     if (!dir_.empty()) {

@@ -111,11 +111,9 @@ void Tmpfs::fill(const std::string& name) {
     int fd = ::open((dir_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
     const std::string block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) {}
     // What is left is smaller than a block: fill it byte by byte.
-    while (::write(fd, "x", 1) > 0) {
-    }
+    while (::write(fd, "x", 1) > 0) {}
     ::close(fd);
 }
 

@@ -48,8 +48,8 @@ std::vector<std::string> picture(const tb::Framebuffer& fb, int x0, int y0, int 
             int got = fb.at(x0 + c, y0 + r);
             if (got != want)
                 return ::testing::AssertionFailure()
-                       << "cell " << row << "," << col << " (char " << int(ch) << "): pixel " << c << "," << r
-                       << " is " << got << ", not " << want;
+                       << "cell " << row << "," << col << " (char " << int(ch) << "): pixel " << c << "," << r << " is "
+                       << got << ", not " << want;
         }
     return ::testing::AssertionSuccess();
 }

@@ -130,9 +130,9 @@ std::string screen_dump(const tb::Console& con, int page) {
         bool ga = static_cast<bool>(std::getline(a, la)), ge = static_cast<bool>(std::getline(e, le));
         if (!ga && !ge) break;
         if (la != le)
-            return ::testing::AssertionFailure() << "screen differs from " << file << " at dump line " << line
-                                                 << "\n  expected: " << le << "\n  actual:   " << la
-                                                 << "\n  (whole screen in " << out << ")";
+            return ::testing::AssertionFailure()
+                   << "screen differs from " << file << " at dump line " << line << "\n  expected: " << le
+                   << "\n  actual:   " << la << "\n  (whole screen in " << out << ")";
     }
     return ::testing::AssertionFailure() << "screen differs from " << file;
 }
@@ -142,8 +142,8 @@ std::string row_utf8(const tb::Console& con, int row, int page) {
 }
 
 std::string cells_utf8(const tb::Console& con, int row, int col, int len, int page) {
-    return tb::cp866_to_utf8(con.screen.row_text(row, page).substr(static_cast<std::size_t>(col - 1),
-                                                             static_cast<std::size_t>(len)));
+    return tb::cp866_to_utf8(
+        con.screen.row_text(row, page).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(len)));
 }
 
 std::string cp(const std::string& utf8) { return tb::utf8_to_cp866(utf8); }

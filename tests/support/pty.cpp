@@ -13,8 +13,8 @@
 #include "base/cp866.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -42,10 +42,10 @@ double now_ms() {
 // Variables by which a program could tell which terminal it runs in: the
 // child must see only the terminal this harness emulates.
 bool identifies_terminal(const std::string& name) {
-    static const char* const kNames[] = {"TERM", "COLORTERM", "TERM_PROGRAM", "TERM_PROGRAM_VERSION",
-                                         "KITTY_WINDOW_ID", "TMUX", "TMUX_PANE", "STY", "VTE_VERSION",
-                                         "WEZTERM_EXECUTABLE", "WEZTERM_PANE", "LINES", "COLUMNS",
-                                         "WINDOWID", "KONSOLE_VERSION", "ALACRITTY_SOCKET"};
+    static const char* const kNames[] = {
+        "TERM",      "COLORTERM", "TERM_PROGRAM",    "TERM_PROGRAM_VERSION", "KITTY_WINDOW_ID", "TMUX",
+        "TMUX_PANE", "STY",       "VTE_VERSION",     "WEZTERM_EXECUTABLE",   "WEZTERM_PANE",    "LINES",
+        "COLUMNS",   "WINDOWID",  "KONSOLE_VERSION", "ALACRITTY_SOCKET"};
     for (const char* n : kNames)
         if (name == n) return true;
     return false;
@@ -66,10 +66,9 @@ int nearest_pc_colour(Rgb c) {
     // The VGA text palette, written out here on its own so that the program's
     // table is checked, not repeated.
     static const Rgb kPc[16] = {
-        {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-        {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-        {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-        {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+        {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+        {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
     };
     int best = 0, best_d = INT_MAX;
     for (int i = 0; i < 16; ++i) {
@@ -243,8 +242,7 @@ PtyProgram::~PtyProgram() {
     if (pid_ > 0 && !status_) {
         kill(pid_, SIGKILL);
         int st = 0;
-        while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {}
     }
     if (master_ >= 0) close(master_);
     if (err_pipe_ >= 0) close(err_pipe_);
@@ -320,8 +318,7 @@ bool PtyProgram::wait_for(const std::function<bool(const PtyProgram&)>& pred, in
 
 void PtyProgram::settle(int quiet_ms, int timeout_ms) {
     double until = now_ms() + timeout_ms;
-    while (now_ms() < until && pump(quiet_ms)) {
-    }
+    while (now_ms() < until && pump(quiet_ms)) {}
 }
 
 void PtyProgram::resize(int rows, int cols) {
@@ -388,8 +385,7 @@ std::optional<ExitStatus> PtyProgram::wait_exit(int timeout_ms) {
         reap_if_done();
         if (!status_ && now_ms() > until) return std::nullopt;
     }
-    while (pump(20)) {
-    }
+    while (pump(20)) {}
     return status_;
 }
 
@@ -409,7 +405,8 @@ PtyCell VtScreen::cell(int row, int col) const {
     if (v.chars[0] != 0 && v.chars[0] != static_cast<uint32_t>(-1)) {
         c.ch = static_cast<char32_t>(v.chars[0]);
         c.text.clear();
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && v.chars[i]; ++i) tb::append_utf8(c.text, static_cast<char32_t>(v.chars[i]));
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && v.chars[i]; ++i)
+            tb::append_utf8(c.text, static_cast<char32_t>(v.chars[i]));
     }
     auto colour = [&](VTermColor vc, Rgb& rgb, int& index, bool& dflt, bool fg) {
         dflt = fg ? VTERM_COLOR_IS_DEFAULT_FG(&vc) : VTERM_COLOR_IS_DEFAULT_BG(&vc);
@@ -499,10 +496,9 @@ std::string xterm_key(const char* capname) {
         int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
         int err = 0;
         if (setupterm("xterm-256color", fd, &err) == 0) {
-            static const char* const kNames[] = {"kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend",
-                                                 "kpp",   "knp",   "kich1", "kdch1", "kbs",   "kent",
-                                                 "kf1",   "kf2",   "kf3",   "kf4",   "kf5",   "kf6",
-                                                 "kf7",   "kf8",   "kf9",   "kf10",  "kf11",  "kf12"};
+            static const char* const kNames[] = {"kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kpp",  "knp",
+                                                 "kich1", "kdch1", "kbs",   "kent",  "kf1",   "kf2",  "kf3",  "kf4",
+                                                 "kf5",   "kf6",   "kf7",   "kf8",   "kf9",   "kf10", "kf11", "kf12"};
             for (const char* n : kNames) {
                 char* s = tigetstr(n);
                 if (s && s != reinterpret_cast<char*>(-1)) caps[n] = s;

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/cp866.h"
-#include "texts/sections.h"
 #include "support/program.h"
+#include "texts/sections.h"
 
 namespace {
 
@@ -102,10 +102,14 @@ std::string trimmed(const std::string& s) {
 std::string upper_cp866(std::string s) {
     for (char& c : s) {
         auto b = static_cast<unsigned char>(c);
-        if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 0x20);
-        else if (b >= 0xA0 && b <= 0xAF) b = static_cast<unsigned char>(b - 0x20);  // а-п
-        else if (b >= 0xE0 && b <= 0xEF) b = static_cast<unsigned char>(b - 0x50);  // р-я
-        else if (b == 0xF1) b = 0xF0;                                                // ё
+        if (b >= 'a' && b <= 'z')
+            b = static_cast<unsigned char>(b - 0x20);
+        else if (b >= 0xA0 && b <= 0xAF)
+            b = static_cast<unsigned char>(b - 0x20);  // а-п
+        else if (b >= 0xE0 && b <= 0xEF)
+            b = static_cast<unsigned char>(b - 0x50);  // р-я
+        else if (b == 0xF1)
+            b = 0xF0;                                                // ё
         c = static_cast<char>(b);
     }
     return s;
@@ -188,8 +192,8 @@ TEST(DataReference, NamesEveryDrugOfTheProgramAndItsClass) {
     const auto recs = records_of("tb-spra.dat");
     std::string all;
     for (const auto& r : recs) all += r + ' ';
-    for (const char* word : {"новокаин", "лидокаин", "тримекаин", "дикаин", "совкаин", "морфин", "промедол",
-                             "фентанил", "эфир", "амид", "опиоид", "липидная эмульсия"})
+    for (const char* word : {"новокаин", "лидокаин", "тримекаин", "дикаин", "совкаин", "морфин", "промедол", "фентанил",
+                             "эфир", "амид", "опиоид", "липидная эмульсия"})
         EXPECT_TRUE(holds_word(all, word)) << word;
 }
 
@@ -200,7 +204,8 @@ protected:
     void SetUp() override {
         tool_ = fs::path(TB_BUILD_DIR) / "mkdat";
         if (!fs::exists(tool_)) GTEST_SKIP() << "mkdat is not built in " << TB_BUILD_DIR;
-        dir_ = tbt::temp_folder(std::string("mkdat-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            tbt::temp_folder(std::string("mkdat-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
     struct Run {
@@ -242,7 +247,8 @@ std::string join(const std::vector<std::string>& lines) {
 std::vector<std::string> plain(std::size_t n) { return std::vector<std::string>(n, "Строка текста"); }
 
 bool is_dose_row(const std::string& line) {
-    for (const char* drug : {"Новокаин", "Лидокаин", "Тримекаин", "Дикаин", "Совкаин", "Морфин", "Промедол", "Фентанил"})
+    for (const char* drug :
+         {"Новокаин", "Лидокаин", "Тримекаин", "Дикаин", "Совкаин", "Морфин", "Промедол", "Фентанил"})
         if (line.rfind(std::string(drug) + " ", 0) == 0) return true;
     return false;
 }
@@ -299,8 +305,10 @@ TEST_F(DataConverter, EncodesTheWholeUpperHalfOfTheCodePage) {
         SCOPED_TRACE("record " + std::to_string(rg.record + 1));
         const std::string text = record(rg.record);
         for (int i = 0; i < rg.count; ++i)
-            EXPECT_EQ(static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), rg.first_byte + i) << "column " << i + 1;
-        EXPECT_EQ(text.substr(static_cast<std::size_t>(rg.count)), std::string(kText - static_cast<std::size_t>(rg.count), ' '));
+            EXPECT_EQ(static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), rg.first_byte + i)
+                << "column " << i + 1;
+        EXPECT_EQ(text.substr(static_cast<std::size_t>(rg.count)),
+                  std::string(kText - static_cast<std::size_t>(rg.count), ' '));
     }
     EXPECT_EQ(r.out.substr(kText, 2), "\r\n");
 }
@@ -350,7 +358,12 @@ TEST_F(DataConverter, RefusesABadLineAndNamesIt) {
     };
     const Case cases[] = {
         {"70 characters", 5, std::string(70, 'x')},
-        {"70 Cyrillic characters", 6, [] { std::string s; for (int i = 0; i < 70; ++i) s += "ы"; return s; }()},
+        {"70 Cyrillic characters", 6,
+         [] {
+             std::string s;
+             for (int i = 0; i < 70; ++i) s += "ы";
+             return s;
+         }()},
         {"a tab", 7, "до\tпосле"},
         {"a control character", 1, std::string("a\x01") + "b"},
         {"DEL", 2, "a\x7F"},
@@ -435,28 +448,49 @@ TEST_F(DataConverter, RefusesADoseTableThatDisagrees) {
         const char* says;
     };
     const Case cases[] = {
-        {"a wrong concentration", "Лидокаин", "эпид.", "Лидокаин   эпид.      1       6.4     5/4.5   300     И", Replaced, "concentration is 1"},
-        {"a wrong dose rate", "Лидокаин", "эпид.", "Лидокаин   эпид.      2       6.5     5/4.5   300     И", Replaced, "dose rate is 6.5"},
-        {"a wrong limit in mg/kg", "Лидокаин", "инфильтр.", "Лидокаин   инфильтр.  0.25    22      7/4.5   300     И", Replaced, "limit in mg/kg is 7/4.5"},
-        {"the children's figure left out", "Лидокаин", "инфильтр.", "Лидокаин   инфильтр.  0.25    22      5       300     И", Replaced, "limit in mg/kg is 5,"},
-        {"a children's figure where there is none", "Новокаин", "провод.", "Новокаин   провод.    2       12      15/15   500     И", Replaced, "limit in mg/kg is 15/15"},
-        {"no figure for children left unsaid", "Новокаин", "эпид.", "Новокаин   эпид.      2       6.75    15      500     И", Replaced, "limit in mg/kg is 15,"},
-        {"a children's figure for every age", "Лидокаин", "терм.", "Лидокаин   терм.      10      15      4.5/4.5 300     И", Replaced, "limit in mg/kg is 4.5/4.5"},
-        {"a broken pair", "Лидокаин", "провод.", "Лидокаин   провод.    1       10      5/      300     И", Replaced, "neither a number"},
-        {"a wrong limit in mg", "Новокаин", "инфильтр.", "Новокаин   инфильтр.  0.25    25      15/-    600     И", Replaced, "limit in mg is 600"},
-        {"a dash where there is a limit", "Фентанил", "эпид.", "Фентанил   эпид.      0.005   0.0016  -       0.1     У      *", Replaced, "limit in mg/kg is -"},
-        {"a limit where there is none", "Промедол", "эпид.", "Промедол   эпид.      2       0.2     -       10      -", Replaced, "limit in mg is 10"},
-        {"a wrong source", "Совкаин", "спинн.", "Совкаин    спинн.     1       0.1     -       10      И      *", Replaced, "source"},
-        {"one source for figures of two kinds", "Морфин", "эпид.", "Морфин     эпид.      1       0.1     0.1     5       И      *", Replaced, "the limit table's is 'Н/И'"},
-        {"a source for a row without figures", "Новокаин", "терм.", "Новокаин   терм.      10      20      -       -       С", Replaced, "the limit table's is '-'"},
-        {"a spinal dose without its mark", "Совкаин", "спинн.", "Совкаин    спинн.     1       0.1     -       10      С", Replaced, "adult dose in mg"},
-        {"a scaled dose with the mark", "Дикаин", "эпид.", "Дикаин     эпид.      0.3     0.8     -       75      С      *", Replaced, "scaled by mass"},
-        {"not a number", "Дикаин", "эпид.", "Дикаин     эпид.      0.3     0,8     -       75      С", Replaced, "neither a number"},
-        {"an unknown method", "Морфин", "эпид.", "Морфин     спин.      1       0.1     0.1     5       Н/И    *", Replaced, "unknown method"},
-        {"a column missing", "Морфин", "эпид.", "Морфин     эпид.      1       0.1     0.1     5", Replaced, "a row is"},
+        {"a wrong concentration", "Лидокаин", "эпид.", "Лидокаин   эпид.      1       6.4     5/4.5   300     И",
+         Replaced, "concentration is 1"},
+        {"a wrong dose rate", "Лидокаин", "эпид.", "Лидокаин   эпид.      2       6.5     5/4.5   300     И", Replaced,
+         "dose rate is 6.5"},
+        {"a wrong limit in mg/kg", "Лидокаин", "инфильтр.", "Лидокаин   инфильтр.  0.25    22      7/4.5   300     И",
+         Replaced, "limit in mg/kg is 7/4.5"},
+        {"the children's figure left out", "Лидокаин", "инфильтр.",
+         "Лидокаин   инфильтр.  0.25    22      5       300     И", Replaced, "limit in mg/kg is 5,"},
+        {"a children's figure where there is none", "Новокаин", "провод.",
+         "Новокаин   провод.    2       12      15/15   500     И", Replaced, "limit in mg/kg is 15/15"},
+        {"no figure for children left unsaid", "Новокаин", "эпид.",
+         "Новокаин   эпид.      2       6.75    15      500     И", Replaced, "limit in mg/kg is 15,"},
+        {"a children's figure for every age", "Лидокаин", "терм.",
+         "Лидокаин   терм.      10      15      4.5/4.5 300     И", Replaced, "limit in mg/kg is 4.5/4.5"},
+        {"a broken pair", "Лидокаин", "провод.", "Лидокаин   провод.    1       10      5/      300     И", Replaced,
+         "neither a number"},
+        {"a wrong limit in mg", "Новокаин", "инфильтр.", "Новокаин   инфильтр.  0.25    25      15/-    600     И",
+         Replaced, "limit in mg is 600"},
+        {"a dash where there is a limit", "Фентанил", "эпид.",
+         "Фентанил   эпид.      0.005   0.0016  -       0.1     У      *", Replaced, "limit in mg/kg is -"},
+        {"a limit where there is none", "Промедол", "эпид.", "Промедол   эпид.      2       0.2     -       10      -",
+         Replaced, "limit in mg is 10"},
+        {"a wrong source", "Совкаин", "спинн.", "Совкаин    спинн.     1       0.1     -       10      И      *",
+         Replaced, "source"},
+        {"one source for figures of two kinds", "Морфин", "эпид.",
+         "Морфин     эпид.      1       0.1     0.1     5       И      *", Replaced, "the limit table's is 'Н/И'"},
+        {"a source for a row without figures", "Новокаин", "терм.",
+         "Новокаин   терм.      10      20      -       -       С", Replaced, "the limit table's is '-'"},
+        {"a spinal dose without its mark", "Совкаин", "спинн.",
+         "Совкаин    спинн.     1       0.1     -       10      С", Replaced, "adult dose in mg"},
+        {"a scaled dose with the mark", "Дикаин", "эпид.",
+         "Дикаин     эпид.      0.3     0.8     -       75      С      *", Replaced, "scaled by mass"},
+        {"not a number", "Дикаин", "эпид.", "Дикаин     эпид.      0.3     0,8     -       75      С", Replaced,
+         "neither a number"},
+        {"an unknown method", "Морфин", "эпид.", "Морфин     спин.      1       0.1     0.1     5       Н/И    *",
+         Replaced, "unknown method"},
+        {"a column missing", "Морфин", "эпид.", "Морфин     эпид.      1       0.1     0.1     5", Replaced,
+         "a row is"},
         {"a missing row", "Тримекаин", "спинн.", "Тримекаин - см. выше", Last, "no row for Тримекаин спинн."},
-        {"a second row", "Лидокаин", "спинн.", "Лидокаин   спинн.     5       0.7     -       80      И      *", Original, "a second row"},
-        {"a drug the method does not offer", "Дикаин", "спинн.", "Дикаин     спинн.     0.5     0.5     -       75      С", Added, "does not offer"},
+        {"a second row", "Лидокаин", "спинн.", "Лидокаин   спинн.     5       0.7     -       80      И      *",
+         Original, "a second row"},
+        {"a drug the method does not offer", "Дикаин", "спинн.",
+         "Дикаин     спинн.     0.5     0.5     -       75      С", Added, "does not offer"},
     };
     const auto base = card();
     for (const auto& c : cases) {
@@ -481,7 +515,8 @@ TEST_F(DataConverter, RefusesADoseTableThatDisagrees) {
 
 TEST_F(DataConverter, RefusesAWrongKindOrAMissingSource) {
     EXPECT_NE(run("manual", join(plain(47))).status, 0);
-    const std::string cmd = "'" + tool_.string() + "' spra '" + dir_ + "/absent.txt' '" + dir_ + "/out.dat' 2>/dev/null";
+    const std::string cmd =
+        "'" + tool_.string() + "' spra '" + dir_ + "/absent.txt' '" + dir_ + "/out.dat' 2>/dev/null";
     const int st = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
     EXPECT_FALSE(fs::exists(fs::path(dir_) / "out.dat"));

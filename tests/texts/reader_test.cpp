@@ -6,10 +6,10 @@
 #include <functional>
 #include <optional>
 
-#include "texts/texts.h"
+#include "screen/viewer.h"
 #include "support/program.h"
 #include "texts/text_files.h"
-#include "screen/viewer.h"
+#include "texts/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -48,18 +48,28 @@ TEST(RecordReader, Sections) {
         {"file of 100 records, section 95 to 114", records(1, 100), 95, 114, short_file},
         {"last record cut in its text",
          records(1, 10) + rec_text(11).substr(0, 30),
-         9, 12,
+         9,
+         12,
          {rec_text(9), rec_text(10), rec_text(11).substr(0, 30) + std::string(39, '\0'), kZeros}},
-        {"last record cut before its LF", records(1, 10) + rec_text(11) + "\r", 10, 12,
+        {"last record cut before its LF",
+         records(1, 10) + rec_text(11) + "\r",
+         10,
+         12,
          {rec_text(10), rec_text(11), kZeros}},
         {"record ending in other bytes than CR LF",
-         records(1, 2) + rec_text(3) + std::string("\x1A\x00", 2) + records(4, 5), 2, 5,
+         records(1, 2) + rec_text(3) + std::string("\x1A\x00", 2) + records(4, 5),
+         2,
+         5,
          {rec_text(2), rec_text(3), rec_text(4), rec_text(5)}},
         {"a line of 68 characters shifts the later records by one byte",
-         lines_of({l1, "\r\n", l2_68, "\r\n", l3, "\r\n", l4, "\r\n"}), 1, 4,
+         lines_of({l1, "\r\n", l2_68, "\r\n", l3, "\r\n", l4, "\r\n"}),
+         1,
+         4,
          {l1, l2_68 + "\r", l3.substr(1) + "\r", l4.substr(1) + "\r"}},
         {"a line of 70 characters shifts the later records back by one byte",
-         lines_of({l1, "\r\n", l2_70, "\r\n", l3, "\r\n", l4, "\r\n"}), 1, 4,
+         lines_of({l1, "\r\n", l2_70, "\r\n", l3, "\r\n", l4, "\r\n"}),
+         1,
+         4,
          {l1, l2_70.substr(0, 69), "\n" + l3.substr(0, 68), "\n" + l4.substr(0, 68)}},
     };
     for (const auto& c : cases) {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "shell/shell.h"
 #include "program/state.h"
+#include "shell/shell.h"
 
 namespace tbt {
 

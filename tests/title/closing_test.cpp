@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "program/tables.h"
 #include "base/cp866.h"
 #include "console/headless/headless.h"
+#include "program/tables.h"
 #include "shell/shell.h"
 #include "support/fb.h"
 #include "support/program.h"
@@ -202,8 +202,7 @@ TEST(TitleStartup, WithoutTheHighModeTheLowTitleLeadsToTheSameCreditsAndMenu) {
         tb::Ctx x(con);
         try {
             tb::startup(x);
-        } catch (const tb::ScriptExhausted&) {
-        }
+        } catch (const tb::ScriptExhausted&) {}
         EXPECT_EQ(seen.title_mode, want);
         seen.menu = tbt::screen_dump(con);
         seen.s = x.s;
@@ -218,8 +217,8 @@ TEST(TitleStartup, WithoutTheHighModeTheLowTitleLeadsToTheSameCreditsAndMenu) {
     EXPECT_EQ(direct.menu, fallback.menu);
     const tb::State &a = direct.s, &b = fallback.s;
     const std::pair<float, float> globals[] = {
-        {a.pole, b.pole}, {a.bord, b.bord}, {a.bukva, b.bukva}, {a.ekran, b.ekran}, {a.xx, b.xx},
-        {a.yy, b.yy},     {a.dlin, b.dlin}, {a.vsot, b.vsot},   {a.kolstr, b.kolstr}, {a.c, b.c},
+        {a.pole, b.pole}, {a.bord, b.bord}, {a.bukva, b.bukva}, {a.ekran, b.ekran},     {a.xx, b.xx},
+        {a.yy, b.yy},     {a.dlin, b.dlin}, {a.vsot, b.vsot},   {a.kolstr, b.kolstr},   {a.c, b.c},
         {a.cc, b.cc},     {a.ccc, b.ccc},   {a.kod, b.kod},     {a.printer, b.printer}, {a.otvet, b.otvet}};
     for (std::size_t i = 0; i < std::size(globals); ++i) EXPECT_EQ(globals[i].first, globals[i].second) << i;
     EXPECT_EQ(a.klav, b.klav);

@@ -34,9 +34,15 @@ const Geometry kHigh{Mode::High, 25, 15, 12,
                      // tones, upper box, balls, letters, frame, the same below, ellipse, version, one pass
                      150 + 150 + 18 * 50 + 200 + 18 * 47 + 200 + 18 * 50 + 200 + 18 * 47 + 200 + 150 + 150 + 61 * 10,
                      61, 10, 3 + 4 * 18, 130};
-const Geometry kLow{Mode::Low, 25, 5, 3,
+const Geometry kLow{Mode::Low,
+                    25,
+                    5,
+                    3,
                     70 + 70 + 17 * 25 + 100 + 17 * 20 + 100 + 18 * 25 + 100 + 18 * 20 + 100 + 70 + 70 + 41 * 5,
-                    41, 5, 3 + 17 + 17 + 18 + 18, 80};
+                    41,
+                    5,
+                    3 + 17 + 17 + 18 + 18,
+                    80};
 
 const Geometry& geometry(Mode m) { return m == Mode::High ? kHigh : kLow; }
 
@@ -48,8 +54,7 @@ struct Title {
         try {
             tb::zastavka(x, m);
             ended = true;
-        } catch (const Stop&) {
-        }
+        } catch (const Stop&) {}
     }
 };
 
@@ -87,7 +92,8 @@ TEST(Title, WithoutAKeyTheSweepRepeatsWithThePromptAfterEveryPass) {
         // Every pause of the script ran whole before the first prompt.
         EXPECT_EQ(seen[0].steps, g.pause_steps_to_first_prompt);
         EXPECT_EQ(seen[0].tones, static_cast<std::size_t>(g.tones));
-        EXPECT_TRUE(tbt::text_shows(seen[0].fb, g.prompt_row, g.prompt_col, " Нажмите любую клавишу!"_cp, g.prompt_fg, 0));
+        EXPECT_TRUE(
+            tbt::text_shows(seen[0].fb, g.prompt_row, g.prompt_col, " Нажмите любую клавишу!"_cp, g.prompt_fg, 0));
         // A pass: each step a key check and its pause; no more tones.
         for (std::size_t i = 1; i < 3; ++i) {
             EXPECT_EQ(seen[i].polls - seen[i - 1].polls, g.sweep_steps * (1 + g.sweep_pause));
@@ -126,7 +132,7 @@ TEST(Title, AKeyAtAnyMomentEndsTheTitleWithinOneStep) {
     struct Case {
         const char* name;
         Mode mode;
-        long poll;   // > 0: the key comes at this poll
+        long poll;  // > 0: the key comes at this poll
         long steps;  // else when this many pause steps are spent
         std::size_t tones;  // tones when the title ended
     };
@@ -314,21 +320,39 @@ TEST(Title, LetterLinesWipeTheirBoxSlotBySlot) {
     // and the blank at 77. Low: from 2 + 2(s-1), letter one cell in, last slot
     // 34 (upper, with 37-38) or 36 (lower, with 39).
     const LineCase cases[] = {
-        {"high upper", Mode::High, 3 + 18 + 18, 3, 5, 11,
+        {"high upper",
+         Mode::High,
+         3 + 18 + 18,
+         3,
+         5,
+         11,
          {"                                                                         ",
           "      T   U   V   R   O           P   R   E   S   E   N   T   S          ",
           "                                                                         "}},
-        {"high lower", Mode::High, 3 + 4 * 18, 20, 5, 11,
+        {"high lower",
+         Mode::High,
+         3 + 4 * 18,
+         20,
+         5,
+         11,
          {"                                                                         ",
           "  b   y       G   u   n   t   a   v   e   l       O   s   t   r   i   d  ",
           "                                                                         "}},
-        {"low upper", Mode::Low, 3 + 17 + 17, 3, 2, 3,
-         {"                                     ",
-          "   T U V R O     P R E S E N T S     ",
+        {"low upper",
+         Mode::Low,
+         3 + 17 + 17,
+         3,
+         2,
+         3,
+         {"                                     ", "   T U V R O     P R E S E N T S     ",
           "                                     "}},
-        {"low lower", Mode::Low, 3 + 17 + 17 + 18 + 18, 20, 2, 3,
-         {"                                      ",
-          " b y   G u n t a v e l   O s t r i d  ",
+        {"low lower",
+         Mode::Low,
+         3 + 17 + 17 + 18 + 18,
+         20,
+         2,
+         3,
+         {"                                      ", " b y   G u n t a v e l   O s t r i d  ",
           "                                      "}},
     };
     for (const LineCase& c : cases) {
@@ -370,8 +394,16 @@ TEST(Title, FramesComeBackAfterTheLetters) {
     const Case cases[] = {
         {"high upper", Mode::High, 3, 13, high},
         {"high lower", Mode::High, 20, 13, high},
-        {"low upper", Mode::Low, 3, 3, {{0, 2, "┌" + dashes(35) + "┐"}, {1, 2, "│"}, {1, 38, "│"}, {2, 2, "└" + dashes(35) + "┘"}}},
-        {"low lower", Mode::Low, 20, 3, {{0, 2, "┌" + dashes(36) + "┐"}, {1, 2, "│"}, {1, 39, "│"}, {2, 2, "└" + dashes(36) + "┘"}}},
+        {"low upper",
+         Mode::Low,
+         3,
+         3,
+         {{0, 2, "┌" + dashes(35) + "┐"}, {1, 2, "│"}, {1, 38, "│"}, {2, 2, "└" + dashes(35) + "┘"}}},
+        {"low lower",
+         Mode::Low,
+         20,
+         3,
+         {{0, 2, "┌" + dashes(36) + "┐"}, {1, 2, "│"}, {1, 39, "│"}, {2, 2, "└" + dashes(36) + "┘"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

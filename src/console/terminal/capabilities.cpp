@@ -68,15 +68,28 @@ std::vector<KeyString> key_strings() {
         RawKey key;
     };
     static const Cap kCaps[] = {
-        {"kcuu1", {RawKey::Ext, scan::kUp}},   {"kcud1", {RawKey::Ext, scan::kDown}},
-        {"kcub1", {RawKey::Ext, scan::kLeft}}, {"kcuf1", {RawKey::Ext, scan::kRight}},
-        {"khome", {RawKey::Ext, scan::kHome}}, {"kend", {RawKey::Ext, scan::kEnd}},
-        {"kpp", {RawKey::Ext, scan::kPgUp}},   {"knp", {RawKey::Ext, scan::kPgDn}},
-        {"kich1", {RawKey::Ext, scan::kIns}},  {"kdch1", {RawKey::Ext, scan::kDel}},
-        {"kf1", {RawKey::Ext, 59}},  {"kf2", {RawKey::Ext, 60}},  {"kf3", {RawKey::Ext, 61}},
-        {"kf4", {RawKey::Ext, 62}},  {"kf5", {RawKey::Ext, 63}},  {"kf6", {RawKey::Ext, 64}},
-        {"kf7", {RawKey::Ext, 65}},  {"kf8", {RawKey::Ext, 66}},  {"kf9", {RawKey::Ext, 67}},
-        {"kf10", {RawKey::Ext, 68}}, {"kf11", {RawKey::Ext, 133}}, {"kf12", {RawKey::Ext, 134}},
+        {"kcuu1", {RawKey::Ext, scan::kUp}},
+        {"kcud1", {RawKey::Ext, scan::kDown}},
+        {"kcub1", {RawKey::Ext, scan::kLeft}},
+        {"kcuf1", {RawKey::Ext, scan::kRight}},
+        {"khome", {RawKey::Ext, scan::kHome}},
+        {"kend", {RawKey::Ext, scan::kEnd}},
+        {"kpp", {RawKey::Ext, scan::kPgUp}},
+        {"knp", {RawKey::Ext, scan::kPgDn}},
+        {"kich1", {RawKey::Ext, scan::kIns}},
+        {"kdch1", {RawKey::Ext, scan::kDel}},
+        {"kf1", {RawKey::Ext, 59}},
+        {"kf2", {RawKey::Ext, 60}},
+        {"kf3", {RawKey::Ext, 61}},
+        {"kf4", {RawKey::Ext, 62}},
+        {"kf5", {RawKey::Ext, 63}},
+        {"kf6", {RawKey::Ext, 64}},
+        {"kf7", {RawKey::Ext, 65}},
+        {"kf8", {RawKey::Ext, 66}},
+        {"kf9", {RawKey::Ext, 67}},
+        {"kf10", {RawKey::Ext, 68}},
+        {"kf11", {RawKey::Ext, 133}},
+        {"kf12", {RawKey::Ext, 134}},
         {"kent", {RawKey::Char, 13}},
     };
     std::vector<KeyString> keys;
@@ -161,7 +174,8 @@ void detect_graphics(Capabilities& c, const std::function<const char*(const char
             c.pixels = PixelProtocol::Kitty;
         else if (program == "iTerm.app" || program == "WezTerm")
             c.pixels = PixelProtocol::Iterm2;
-        else if (contains(term, "mlterm") || starts_with(term, "foot") || starts_with(term, "yaft") || starts_with(term, "contour"))
+        else if (contains(term, "mlterm") || starts_with(term, "foot") || starts_with(term, "yaft") ||
+                 starts_with(term, "contour"))
             c.pixels = PixelProtocol::Sixel;
     }
     // The pixel terminals all draw direct colour, whatever their description says.

@@ -118,7 +118,8 @@ void CellWriter::terminal_width(int cols) {
 void CellWriter::colours_reset() { pen_ = default_look_; }
 
 void CellWriter::screen_cleared() {
-    const Key blank = glyph_id_[' '] | static_cast<Key>(pen_ < 0 ? default_look_ : erased_[static_cast<std::size_t>(pen_)]) << 8;
+    const Key blank =
+        glyph_id_[' '] | static_cast<Key>(pen_ < 0 ? default_look_ : erased_[static_cast<std::size_t>(pen_)]) << 8;
     shown_.fill(blank);
     row_ = col_ = 0;
 }
@@ -233,9 +234,7 @@ void CellWriter::emit(const Move& m, int r, int c, std::string& out) const {
             if (c > 0) out += ';' + std::to_string(c + 1);
             out += 'H';
             return;
-        case Move::Own:
-            out += cursor_to_(r, c);
-            return;
+        case Move::Own: out += cursor_to_(r, c); return;
         case Move::Vpa: put_csi1(out, r + 1, 'd'); break;
         case Move::Cuu: put_csi1(out, m.vn, 'A'); break;
         case Move::Cud: put_csi1(out, m.vn, 'B'); break;
@@ -346,8 +345,8 @@ void CellWriter::row(const Page& want, int r, std::string& out) {
             // The first character lands at the start of this row.
             write_cell(0);
             c = 1;
-        } else if (col >= 0 && col < first && col < N && rewrite_cost(col, first, pen < 0 ? look[col] : pen) <
-                                                             move(r, col, r, first).cost) {
+        } else if (col >= 0 && col < first && col < N &&
+                   rewrite_cost(col, first, pen < 0 ? look[col] : pen) < move(r, col, r, first).cost) {
             c = col;
         } else {
             go(first);
@@ -376,7 +375,8 @@ void CellWriter::row(const Page& want, int r, std::string& out) {
         if (!forms_.rep && forms_.ech && blank[c] >= 0 && m >= 6) {
             // Blanks erased, then a move past them.
             int q = pen >= 0 && erased_[static_cast<std::size_t>(pen)] == blank[c] &&
-                            !looks_[static_cast<std::size_t>(pen)].bold && !looks_[static_cast<std::size_t>(pen)].reverse
+                            !looks_[static_cast<std::size_t>(pen)].bold &&
+                            !looks_[static_cast<std::size_t>(pen)].reverse
                         ? pen
                         : look[c];
             const int erase = (q == pen ? 0 : pen_cost(pen, q)) + csi1(m) + (run < end ? move(r, c, r, run).cost : 0);

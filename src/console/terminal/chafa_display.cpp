@@ -58,9 +58,9 @@ ChafaSymbolMap* ChafaDisplay::symbols() {
     cf->chafa_set_n_threads(1);
     m.symbols = cf->chafa_symbol_map_new();
     if (caps_.charset.is_utf8()) {
-        cf->chafa_symbol_map_add_by_tags(m.symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                          CHAFA_SYMBOL_TAG_BORDER |
-                                                                          CHAFA_SYMBOL_TAG_SPACE));
+        cf->chafa_symbol_map_add_by_tags(
+            m.symbols,
+            static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE));
     } else {
         // Only the frame and block symbols the terminal's set has.
         cf->chafa_symbol_map_add_by_tags(m.symbols, CHAFA_SYMBOL_TAG_SPACE);
@@ -97,7 +97,7 @@ void ChafaDisplay::reconfigure(const Placement& p, int cell_w, int cell_h, bool 
         ChafaPixelMode pm = caps_.pixels == PixelProtocol::Sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_ITERM2;
         cf->chafa_canvas_config_set_pixel_mode(m.config, pm);
         cf->chafa_canvas_config_set_cell_geometry(m.config, cell_w > 0 ? cell_w : kDefaultCellW,
-                                              cell_h > 0 ? cell_h : kDefaultCellH);
+                                                  cell_h > 0 ? cell_h : kDefaultCellH);
     }
     m.canvas = cf->chafa_canvas_new(m.config);
     m.placed = p;
@@ -127,7 +127,8 @@ std::string ChafaDisplay::lay_out(const Screen& s) {
     // the current background is black at once. Those that erase to their own
     // background get the cells around the picture as black blanks.
     const std::string black = sgr_colour(caps_.depth(), 0, false);
-    std::string out = "\x1b[0" + (black.empty() ? std::string() : ";" + black) + "m" + (caps_.clear.empty() ? std::string("\x1b[H\x1b[2J") : caps_.clear);
+    std::string out = "\x1b[0" + (black.empty() ? std::string() : ";" + black) + "m" +
+                      (caps_.clear.empty() ? std::string("\x1b[H\x1b[2J") : caps_.clear);
     const Placement& p = s.at;
     auto blanks = [&](int row, int col, int n) {
         // The last cell of the screen only where writing it cannot scroll.
@@ -195,7 +196,8 @@ std::string ChafaDisplay::render(const std::uint8_t* px, int w, int h, const std
     if (p.rows <= 0 || p.cols <= 0 || w <= 0 || h <= 0) return {};
     std::string out = lay_out({true, pixels ? Layout::Pixels : Layout::Symbols, p, rows, cols, cell_w, cell_h});
     if (pixels && caps_.pixels != PixelProtocol::Iterm2) {
-        out += pixels_.frame(px, w, h, lut, p, cell_w > 0 ? cell_w : kDefaultCellW, cell_h > 0 ? cell_h : kDefaultCellH);
+        out +=
+            pixels_.frame(px, w, h, lut, p, cell_w > 0 ? cell_w : kDefaultCellW, cell_h > 0 ? cell_h : kDefaultCellH);
         return out.empty() ? out : synced(out);
     }
     draw_rgba(px, w, h, lut);

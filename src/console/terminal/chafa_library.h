@@ -8,6 +8,7 @@
 
 namespace tb {
 
+// clang-format off
 #define TB_CHAFA_CALLS(X)                                                                                    \
     X(chafa_canvas_config_new) X(chafa_canvas_config_set_canvas_mode) X(chafa_canvas_config_set_cell_geometry) \
     X(chafa_canvas_config_set_dither_mode) X(chafa_canvas_config_set_geometry)                                \
@@ -18,6 +19,7 @@ namespace tb {
     X(chafa_symbol_map_add_by_range) X(chafa_symbol_map_add_by_tags) X(chafa_symbol_map_new)                  \
     X(chafa_symbol_map_unref) X(chafa_term_db_get_default) X(chafa_term_db_get_fallback_info)                 \
     X(chafa_term_info_unref) X(g_string_free)
+// clang-format on
 
 // The functions the graphics use, each as chafa declares it.
 struct ChafaLibrary {

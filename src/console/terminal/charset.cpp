@@ -16,13 +16,21 @@ char stand_in(char32_t u) {
     switch (u) {
         case U'─': return '-';
         case U'═': return '=';
-        case U'│': case U'║': case U'↕': return '|';
-        case U'↑': case U'▲': return '^';
-        case U'↓': case U'▼': return 'v';
-        case U'←': case U'◄': return '<';
-        case U'→': case U'►': return '>';
+        case U'│':
+        case U'║':
+        case U'↕': return '|';
+        case U'↑':
+        case U'▲': return '^';
+        case U'↓':
+        case U'▼': return 'v';
+        case U'←':
+        case U'◄': return '<';
+        case U'→':
+        case U'►': return '>';
         case U'↔': return '-';
-        case U'·': case U'∙': case U'•': return '.';
+        case U'·':
+        case U'∙':
+        case U'•': return '.';
         case U'■': return '#';
         case U'\u00A0': return ' ';
         default: break;

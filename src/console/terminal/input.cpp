@@ -73,7 +73,8 @@ InputDecoder::InputDecoder() {
     };
     // clang-format on
     for (const Seq& q : kTable) seqs_.emplace(q.s, q.k);
-    for (char d = '0'; d <= '9'; ++d) seqs_.emplace(std::string("\x1bO") + static_cast<char>('p' + (d - '0')), chr_key(static_cast<std::uint8_t>(d)));
+    for (char d = '0'; d <= '9'; ++d)
+        seqs_.emplace(std::string("\x1bO") + static_cast<char>('p' + (d - '0')), chr_key(static_cast<std::uint8_t>(d)));
 }
 
 void InputDecoder::add_sequence(std::string_view seq, RawKey k) {

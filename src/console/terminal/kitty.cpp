@@ -86,7 +86,8 @@ std::string kitty_patch(const std::uint8_t* px, int w, int h, std::size_t stride
     if (b64.size() > kChunk && h > 1) {
         const int top = h / 2;
         const std::string upper = kitty_patch(px, w, top, stride, palette, x, y);
-        const std::string lower = kitty_patch(px + static_cast<std::size_t>(top) * stride, w, h - top, stride, palette, x, y + top);
+        const std::string lower =
+            kitty_patch(px + static_cast<std::size_t>(top) * stride, w, h - top, stride, palette, x, y + top);
         return upper.empty() || lower.empty() ? std::string() : upper + lower;
     }
     // Frame 1 of image 1 edited, the new pixels replacing the old (X=1).

@@ -19,16 +19,13 @@ ColourDepth depth_of(int colours) {
 
 std::string sgr_colour(ColourDepth d, int c, bool fg) {
     switch (d) {
-        case ColourDepth::None:
-            break;
-        case ColourDepth::Ansi8:
-            return std::to_string((fg ? 30 : 40) + (ansi_index(c) & 7));
+        case ColourDepth::None: break;
+        case ColourDepth::Ansi8: return std::to_string((fg ? 30 : 40) + (ansi_index(c) & 7));
         case ColourDepth::Ansi16: {
             const int a = ansi_index(c);
             return std::to_string((a < 8 ? (fg ? 30 : 40) : (fg ? 90 : 100)) + (a & 7));
         }
-        case ColourDepth::X256:
-            return (fg ? "38;5;" : "48;5;") + std::to_string(xterm256_index(c));
+        case ColourDepth::X256: return (fg ? "38;5;" : "48;5;") + std::to_string(xterm256_index(c));
         case ColourDepth::Direct: {
             const std::uint32_t v = kPcRgb[static_cast<unsigned>(c) & 15];
             return (fg ? "38;2;" : "48;2;") + std::to_string(v >> 16) + ';' + std::to_string((v >> 8) & 255) + ';' +

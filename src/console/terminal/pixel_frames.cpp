@@ -17,7 +17,9 @@ bool touch(const PixelFrames::Rect& a, const PixelFrames::Rect& b) {
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
-std::string cursor_to(int row, int col) { return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H"; }
+std::string cursor_to(int row, int col) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ std::vector<PixelFrames::Rect> PixelFrames::changed(const std::uint8_t* was, con
             const int x0 = bx * block_w;
             const auto n = static_cast<std::size_t>(std::min(w, x0 + block_w) - x0);
             for (int y = y0; y < y1 && !dirty[static_cast<std::size_t>(bx)]; ++y) {
-                const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x0);
+                const std::size_t at =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x0);
                 dirty[static_cast<std::size_t>(bx)] = std::memcmp(was + at, now + at, n) != 0;
             }
         }
@@ -45,9 +48,8 @@ std::vector<PixelFrames::Rect> PixelFrames::changed(const std::uint8_t* was, con
             int end = bx + 1;
             while (end < nbx && dirty[static_cast<std::size_t>(end)]) ++end;
             const Rect run{bx * block_w, y0, std::min(w, end * block_w), y1};
-            auto below = std::find_if(rects.begin(), rects.end(), [&](const Rect& r) {
-                return r.y1 == y0 && r.x0 <= run.x1 && run.x0 <= r.x1;
-            });
+            auto below = std::find_if(rects.begin(), rects.end(),
+                                      [&](const Rect& r) { return r.y1 == y0 && r.x0 <= run.x1 && run.x0 <= r.x1; });
             if (below != rects.end()) {
                 below->x0 = std::min(below->x0, run.x0);
                 below->x1 = std::max(below->x1, run.x1);
@@ -108,14 +110,14 @@ std::uint8_t PixelFrames::scaled(const std::uint8_t* px, int w, int x, int y) co
 // The picture pixels of r, in cells of the placement, as one image at its cell.
 std::string PixelFrames::part(const std::uint8_t* px, int w, const std::uint32_t* palette, const Rect& r) {
     if (protocol_ == PixelProtocol::Kitty) {
-        const std::size_t at = static_cast<std::size_t>(r.y0) * static_cast<std::size_t>(w) + static_cast<std::size_t>(r.x0);
+        const std::size_t at =
+            static_cast<std::size_t>(r.y0) * static_cast<std::size_t>(w) + static_cast<std::size_t>(r.x0);
         return kitty_patch(px + at, r.x1 - r.x0, r.y1 - r.y0, static_cast<std::size_t>(w), palette, r.x0, r.y0);
     }
     const int pw = r.x1 - r.x0, ph = r.y1 - r.y0;
     region_.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));
     for (int y = 0; y < ph; ++y)
-        for (int x = 0; x < pw; ++x)
-            region_[static_cast<std::size_t>(y * pw + x)] = scaled(px, w, r.x0 + x, r.y0 + y);
+        for (int x = 0; x < pw; ++x) region_[static_cast<std::size_t>(y * pw + x)] = scaled(px, w, r.x0 + x, r.y0 + y);
     return cursor_to(at_.top + r.y0 / cell_h_, at_.left + r.x0 / cell_w_) +
            sixel_image(region_.data(), pw, ph, static_cast<std::size_t>(pw), palette);
 }
@@ -130,7 +132,8 @@ std::string PixelFrames::frame(const std::uint8_t* px, int w, int h, const std::
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     std::array<std::uint32_t, 16> pal{};
     std::copy(palette, palette + 16, pal.begin());
-    const bool same = valid_ && w == w_ && h == h_ && p == at_ && cell_w == cell_w_ && cell_h == cell_h_ && pal == palette_;
+    const bool same =
+        valid_ && w == w_ && h == h_ && p == at_ && cell_w == cell_w_ && cell_h == cell_h_ && pal == palette_;
     std::string out;
     if (!same) {
         w_ = w;

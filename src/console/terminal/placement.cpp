@@ -32,7 +32,8 @@ Placement fit_screen(int term_rows, int term_cols, int cell_w, int cell_h) {
 
 Placement fit_canvas(int term_rows, int term_cols, int cell_w, int cell_h) {
     const int cw = cell_w > 0 ? cell_w : kDefaultCellW, ch = cell_h > 0 ? cell_h : kDefaultCellH;
-    Placement p = fit_screen(std::min(term_rows, kMaxCanvas / ch), std::min(term_cols, kMaxCanvas / cw), cell_w, cell_h);
+    Placement p =
+        fit_screen(std::min(term_rows, kMaxCanvas / ch), std::min(term_cols, kMaxCanvas / cw), cell_w, cell_h);
     p.top = std::max(0, (term_rows - p.rows) / 2);
     p.left = std::max(0, (term_cols - p.cols) / 2);
     return p;

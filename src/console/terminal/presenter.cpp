@@ -71,9 +71,9 @@ void Presenter::show_notice() {
     notice_shown_ = true;
     char size[32];
     std::snprintf(size, sizeof size, "%dx%d", cols_, rows_);
-    display_.notice({std::string("Окно терминала мало:"_cp), std::string("нужно 80x25,"_cp),
-                     std::string("сейчас "_cp) + size},
-                    rows_, cols_);
+    display_.notice(
+        {std::string("Окно терминала мало:"_cp), std::string("нужно 80x25,"_cp), std::string("сейчас "_cp) + size},
+        rows_, cols_);
     display_.flush();
 }
 

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "console/graphics.h"
-#include "console/text_screen.h"
 #include "console/terminal/capabilities.h"
 #include "console/terminal/chafa_display.h"
 #include "console/terminal/display.h"
 #include "console/terminal/session.h"
+#include "console/text_screen.h"
 
 namespace tb {
 
@@ -20,8 +20,7 @@ class Presenter {
 public:
     // Shows screen and fb on the terminal the record describes; a size or a
     // return from a stop is taken through the session.
-    Presenter(Display& display, Session& session, const Capabilities& caps, TextScreen& screen,
-              const Framebuffer& fb)
+    Presenter(Display& display, Session& session, const Capabilities& caps, TextScreen& screen, const Framebuffer& fb)
         : display_(display), session_(session), caps_(caps), screen_(screen), fb_(fb) {}
 
     // The record is complete: the terminal's size, and the size notice when

@@ -54,6 +54,7 @@ bool ends_with(std::string_view s, std::string_view tail) {
 // them, neither at start-up nor after a report, since the child takes them
 // with it when it ends; and loading them, a few milliseconds, counts against
 // the print's deadline like any other step.
+// clang-format off
 #define TB_CUPS_CALLS(X)                                                                                     \
     X(cupsCancelJob2) X(cupsCreateJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDocument)            \
     X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsLastError) X(cupsServer)                    \
@@ -61,6 +62,7 @@ bool ends_with(std::string_view s, std::string_view tail) {
     X(httpConnect2) X(httpSetTimeout) X(ippAddInteger) X(ippAddString) X(ippAddStrings) X(ippDelete)        \
     X(ippFindAttribute) X(ippGetBoolean) X(ippGetCount) X(ippGetInteger) X(ippGetStatusCode) X(ippGetString) \
     X(ippNewRequest) X(ippPort)
+// clang-format on
 
 struct Cups {
 #define TB_CUPS_MEMBER(f) decltype(&::f) f = nullptr;
@@ -73,7 +75,7 @@ struct Cups {
         void* lib = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
         if (!lib) return false;
         bool all = true;
-#define TB_CUPS_BIND(f)                                                   \
+#define TB_CUPS_BIND(f)                                     \
     f = reinterpret_cast<decltype(&::f)>(::dlsym(lib, #f)); \
     all = all && f;
         TB_CUPS_CALLS(TB_CUPS_BIND)
@@ -132,7 +134,8 @@ struct Session {
         if (!r) return false;
         p = PrinterStatus{};
         if (auto* a = cups.ippFindAttribute(r, "printer-state", IPP_TAG_ENUM)) p.state = cups.ippGetInteger(a, 0);
-        if (auto* a = cups.ippFindAttribute(r, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) p.accepting = cups.ippGetBoolean(a, 0);
+        if (auto* a = cups.ippFindAttribute(r, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+            p.accepting = cups.ippGetBoolean(a, 0);
         if (auto* a = cups.ippFindAttribute(r, "printer-state-reasons", IPP_TAG_KEYWORD))
             for (int i = 0; i < cups.ippGetCount(a); ++i)
                 if (const char* s = cups.ippGetString(a, i, nullptr)) p.reasons.emplace_back(s);
@@ -223,14 +226,14 @@ int print_text(const std::string& text, Clock::time_point start, const char* lib
     if (!cups.load(library)) return err::kDeviceUnavailable;
     // A scheduler asking for a password gets none: libcups would otherwise ask
     // on the terminal, across the program's screen.
-    cups.cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
-                       nullptr);
+    cups.cupsSetPasswordCB2(
+        [](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; }, nullptr);
     Session s(cups);
     s.until = start + kDeadline - kAnswerRoom;
     const auto connect_ms = std::chrono::duration_cast<std::chrono::milliseconds>(s.until - Clock::now()).count();
     errno = 0;
-    s.http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1, static_cast<int>(connect_ms),
-                          nullptr);
+    s.http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1,
+                               static_cast<int>(connect_ms), nullptr);
     if (!s.http) return errno == ETIMEDOUT ? err::kDeviceTimeout : err::kDeviceUnavailable;
     cups.httpSetTimeout(
         s.http, kWaitStep,
@@ -249,8 +252,8 @@ int print_text(const std::string& text, Clock::time_point start, const char* lib
         s.uri = u;
     } else {
         char buf[HTTP_MAX_URI];
-        cups.httpAssembleURIf(HTTP_URI_CODING_ALL, buf, sizeof buf, "ipp", nullptr, "localhost", cups.ippPort(), "/printers/%s",
-                         s.dest->name);
+        cups.httpAssembleURIf(HTTP_URI_CODING_ALL, buf, sizeof buf, "ipp", nullptr, "localhost", cups.ippPort(),
+                              "/printers/%s", s.dest->name);
         s.uri = buf;
     }
 
@@ -281,8 +284,7 @@ int print_text(const std::string& text, Clock::time_point start, const char* lib
         if (st == IPP_JSTATE_COMPLETED) break;
         if (!s.printer(ps)) return s.failure(err::kDeviceFault);
         if (int code = printer_not_ready(ps)) return code;
-        if (st == IPP_JSTATE_HELD || st == IPP_JSTATE_STOPPED || st == IPP_JSTATE_CANCELED ||
-            st == IPP_JSTATE_ABORTED)
+        if (st == IPP_JSTATE_HELD || st == IPP_JSTATE_STOPPED || st == IPP_JSTATE_CANCELED || st == IPP_JSTATE_ABORTED)
             return err::kDeviceFault;
         if (Clock::now() >= watch_end) {
             if (stalled(st, ps)) return err::kDeviceTimeout;
@@ -355,8 +357,7 @@ void cups_print_job(const Console& con, const std::vector<std::string>& lines, c
         code = err::kDeviceTimeout;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (code) con.fail(code);
 }
 

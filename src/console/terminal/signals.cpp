@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/kd.h>
-#include <sys/ioctl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +24,8 @@ int pipe_[2] = {-1, -1};
 // one was there before ours) still gets to report them.
 constexpr int kFaults[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 // Sent from outside; each ends the process by default.
-constexpr int kAsync[] = {SIGHUP,  SIGINT,  SIGQUIT,  SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-                          SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT, SIGIO};
+constexpr int kAsync[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2, SIGALRM,
+                          SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT, SIGIO};
 // A write past the file-size limit, or into a socket closed by its peer, is to
 // fail with an error (EFBIG, EPIPE) that the program reports.
 constexpr int kIgnored[] = {SIGXFSZ, SIGPIPE};
@@ -50,9 +50,7 @@ std::atomic<bool> continued{false};
 // A stack for the handlers, so that a stack overflow still restores.
 alignas(16) char alt_stack[64 * 1024];
 
-bool is_fault(int s) {
-    return std::find(std::begin(kFaults), std::end(kFaults), s) != std::end(kFaults);
-}
+bool is_fault(int s) { return std::find(std::begin(kFaults), std::end(kFaults), s) != std::end(kFaults); }
 
 void wake(char c) {
     int e = errno;
@@ -164,7 +162,7 @@ bool install(std::string& why) {
     }
     std::vector<int> ending = ending_signals();
 
-    struct sigaction sa {};
+    struct sigaction sa{};
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART | SA_ONSTACK;
     sa.sa_handler = on_winch;
@@ -186,12 +184,12 @@ bool install(std::string& why) {
     sa.sa_sigaction = on_ending;
     for (int s : ending) {
         // A signal the caller ignores (nohup) stays ignored.
-        struct sigaction cur_sa {};
+        struct sigaction cur_sa{};
         if (!is_fault(s) && ::sigaction(s, nullptr, &cur_sa) == 0 && cur_sa.sa_handler == SIG_IGN) continue;
         set(s, sa);
     }
 
-    struct sigaction ign {};
+    struct sigaction ign{};
     sigemptyset(&ign.sa_mask);
     ign.sa_handler = SIG_IGN;
     for (int s : kIgnored) set(s, ign);

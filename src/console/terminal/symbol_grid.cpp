@@ -25,11 +25,10 @@ SymbolGrid::SymbolGrid(std::function<ChafaSymbolMap*()> symbols, const Charset& 
         char32_t ch, or_else;  // rounded corners and half lines where the set has them
     };
     static const Line kLines[] = {
-        {L, U'╴', U'─'}, {R, U'╶', U'─'}, {U, U'╵', U'│'}, {D, U'╷', U'│'},
-        {L | R, U'─', 0}, {U | D, U'│', 0},
-        {R | D, U'╭', U'┌'}, {L | D, U'╮', U'┐'}, {R | U, U'╰', U'└'}, {L | U, U'╯', U'┘'},
-        {L | R | U, U'┴', 0}, {L | R | D, U'┬', 0}, {U | D | L, U'┤', 0}, {U | D | R, U'├', 0},
-        {L | R | U | D, U'┼', 0},
+        {L, U'╴', U'─'},      {R, U'╶', U'─'},      {U, U'╵', U'│'},          {D, U'╷', U'│'},
+        {L | R, U'─', 0},     {U | D, U'│', 0},     {R | D, U'╭', U'┌'},      {L | D, U'╮', U'┐'},
+        {R | U, U'╰', U'└'},  {L | U, U'╯', U'┘'},  {L | R | U, U'┴', 0},     {L | R | D, U'┬', 0},
+        {U | D | L, U'┤', 0}, {U | D | R, U'├', 0}, {L | R | U | D, U'┼', 0},
     };
     forward_ = charset.has(U'╱') ? U'╱' : U'/';
     back_ = charset.has(U'╲') ? U'╲' : U'\\';
@@ -249,7 +248,8 @@ bool SymbolGrid::update(const Framebuffer& fb) {
                 d[3] = 255;
             }
         ChafaCanvas* canvas = strip(nrows);
-        if (canvas) cf_->chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), sw, sh, sw * 4);
+        if (canvas)
+            cf_->chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), sw, sh, sw * 4);
         return canvas;
     };
     auto symbol_at = [&](ChafaCanvas* canvas, int r, int c) {
@@ -273,7 +273,8 @@ bool SymbolGrid::update(const Framebuffer& fb) {
             if (!changed(r, c)) continue;
             dirty[i] = true;
             for (int y = r * chh; y < (r + 1) * chh; ++y)
-                std::memcpy(symbol_px_.data() + y * w + c * cw, px.data() + y * w + c * cw, static_cast<std::size_t>(cw));
+                std::memcpy(symbol_px_.data() + y * w + c * cw, px.data() + y * w + c * cw,
+                            static_cast<std::size_t>(cw));
             // A cell all of one colour is a blank in that colour: chafa's
             // choice for such a cell, whatever lies around it, so that it is
             // not asked (the first frame, black crossed by the grid's lines,
@@ -293,7 +294,8 @@ bool SymbolGrid::update(const Framebuffer& fb) {
                 return rr >= 0 && rr < 25 && cc >= 0 && cc < 80 && dirty[static_cast<std::size_t>(rr * 80 + cc)];
             };
             if (d(r, c) || d(r - 1, c) || d(r + 1, c) || d(r, c - 1) || d(r, c + 1))
-                line_[static_cast<std::size_t>(r * 80 + c)] = line(fb, r, c, one_colour_of(r, c) < 0 ? -1 : one_colour_of(r, c) & 15);
+                line_[static_cast<std::size_t>(r * 80 + c)] =
+                    line(fb, r, c, one_colour_of(r, c) < 0 ? -1 : one_colour_of(r, c) & 15);
         }
     // Chafa's search only for the cells that show its symbol (not printed
     // text, not a line) and have none for their pixels yet, strip by strip,
@@ -371,7 +373,8 @@ bool SymbolGrid::draw(const Framebuffer& fb, FrameCells& cells, int rows, int co
     if (rows < 25 || cols < 80)
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c)
-                if (letter(r, c)) letter_rows[static_cast<std::size_t>(r)] = letter_cols[static_cast<std::size_t>(c)] = true;
+                if (letter(r, c))
+                    letter_rows[static_cast<std::size_t>(r)] = letter_cols[static_cast<std::size_t>(c)] = true;
     const std::vector<int> rs = kept(25, rows, letter_rows), cs = kept(80, cols, letter_cols);
     for (std::size_t i = 0; i < rs.size(); ++i)
         for (std::size_t j = 0; j < cs.size(); ++j) {
@@ -381,7 +384,8 @@ bool SymbolGrid::draw(const Framebuffer& fb, FrameCells& cells, int rows, int co
             if (t.text) {
                 const int bg = pc(t.bg);
                 char32_t ch = kCp866[t.ch];
-                if (low && (c & 1)) ch = std::u32string_view(U"─┌└┬┴├┼").find(ch) != std::u32string_view::npos ? U'─' : U' ';
+                if (low && (c & 1))
+                    ch = std::u32string_view(U"─┌└┬┴├┼").find(ch) != std::u32string_view::npos ? U'─' : U' ';
                 out = SymbolCell{ch, ch == U' ' ? bg : pc(t.fg), bg};
             } else {
                 const std::size_t at = static_cast<std::size_t>(r * 80 + c);

@@ -74,7 +74,6 @@ private:
     char32_t forward_ = U'/', back_ = U'\\';  // the diagonal strokes
     Mode mode_ = Mode::Text;
     std::vector<std::uint8_t> rgba_;
-
 };
 
 }  // namespace tb

@@ -35,7 +35,8 @@ public:
     void print_job(const std::vector<std::string>& lines) override;
     DateTime now() override;
     void final_message(std::string_view s) override {
-        session_.final_message(s, screen.page(0), static_cast<std::uint8_t>((screen.bg() & 15) << 4 | (screen.fg() & 15)));
+        session_.final_message(s, screen.page(0),
+                               static_cast<std::uint8_t>((screen.bg() & 15) << 4 | (screen.fg() & 15)));
     }
     void fatal_report(std::string_view s) override { session_.fatal_report(s); }
 

@@ -71,9 +71,7 @@ void expect_cell(const tbt::PtyCell& got, Cell want, ColourDepth depth, int row,
             EXPECT_EQ(got.fg, rgb(f));
             break;
         }
-        case ColourDepth::None:
-            EXPECT_EQ(got.bold, f >= 8);
-            break;
+        case ColourDepth::None: EXPECT_EQ(got.bold, f >= 8); break;
     }
 }
 
@@ -219,16 +217,21 @@ std::string forms_used(const std::string& out) {
 TEST(CellWriter, EachFormOnlyWhereTheTerminalOffersIt) {
     struct Case {
         const char* name;
-        bool TextForms::*form;
+        bool TextForms::* form;
         const char* never;      // what the output then never holds
         const char* also = "";  // and what it then holds in its place
     };
     const Case cases[] = {
-        {"no column move", &TextForms::hpa, "G"},   {"no row move", &TextForms::vpa, "d"},
-        {"no move right", &TextForms::cuf, "C"},    {"no move left", &TextForms::cub, "D"},
-        {"no move up", &TextForms::cuu, "A"},       {"no move down", &TextForms::cud, "B"},
-        {"no backspace", &TextForms::bs, "\b"},     {"no carriage return", &TextForms::cr, "\r\n"},
-        {"no repeat", &TextForms::rep, "b", "X"},        {"no character erasure", &TextForms::ech, "X"},
+        {"no column move", &TextForms::hpa, "G"},
+        {"no row move", &TextForms::vpa, "d"},
+        {"no move right", &TextForms::cuf, "C"},
+        {"no move left", &TextForms::cub, "D"},
+        {"no move up", &TextForms::cuu, "A"},
+        {"no move down", &TextForms::cud, "B"},
+        {"no backspace", &TextForms::bs, "\b"},
+        {"no carriage return", &TextForms::cr, "\r\n"},
+        {"no repeat", &TextForms::rep, "b", "X"},
+        {"no character erasure", &TextForms::ech, "X"},
         {"no erasure to the row's end", &TextForms::el, "K"},
         // Without background colour erase an erasure leaves the default
         // colours, which no cell of these pages has.
@@ -292,7 +295,9 @@ TEST(CellWriter, EachChangeInItsShortestForm) {
         std::string bytes;
         TextForms forms = all_forms();
     };
-    auto at = [](Page& p, int row, int col) -> Cell& { return p[static_cast<std::size_t>((row - 1) * kCols + col - 1)]; };
+    auto at = [](Page& p, int row, int col) -> Cell& {
+        return p[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
+    };
     static auto put = [at](Page& p, int row, int col, const char* s, std::uint8_t attr) {
         for (; *s; ++s) at(p, row, col++) = Cell{static_cast<std::uint8_t>(*s), attr};
     };
@@ -353,8 +358,7 @@ TEST(CellWriter, EachChangeInItsShortestForm) {
         EXPECT_EQ(out, k.bytes);
         vt.feed(out);
         for (int r = 1; r <= kRows; ++r)
-            for (int c = 1; c <= kCols; ++c)
-                expect_cell(vt.cell(r, c), at(p, r, c), ColourDepth::X256, r, c);
+            for (int c = 1; c <= kCols; ++c) expect_cell(vt.cell(r, c), at(p, r, c), ColourDepth::X256, r, c);
     }
 }
 

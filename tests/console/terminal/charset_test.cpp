@@ -24,8 +24,17 @@ TEST(Charset, EachCp866ByteAsTheTerminalShowsIt) {
         {"UTF-8", {{"Р", "Р"}, {"═", "═"}, {"↑", "↑"}, {"a", "a"}}},
         {"KOI8-R", {{"Р", "\xF2"}, {"ё", "\xA3"}, {"Ё", "\xB3"}, {"═", "\xA0"}, {"█", "\x8D"}, {"↑", "^"}, {"Ў", "?"}}},
         // No frames in CP1251: lines and corners in ASCII, one cell each.
-        {"CP1251", {{"Р", "\xD0"}, {"ё", "\xB8"}, {"№", "\xB9"}, {"═", "="}, {"║", "|"}, {"╔", "+"}, {"─", "-"},
-                    {"█", "#"}, {"░", "#"}, {"↓", "v"}}},
+        {"CP1251",
+         {{"Р", "\xD0"},
+          {"ё", "\xB8"},
+          {"№", "\xB9"},
+          {"═", "="},
+          {"║", "|"},
+          {"╔", "+"},
+          {"─", "-"},
+          {"█", "#"},
+          {"░", "#"},
+          {"↓", "v"}}},
         {"ISO-8859-5", {{"Р", "\xC0"}, {"ё", "\xF1"}, {"Ё", "\xA1"}, {"┌", "+"}}},
     };
     for (const Case& c : cases) {
@@ -67,10 +76,12 @@ TEST(Charset, SetsThatCannotShowTheProgram) {
     };
     const Case cases[] = {
         {"ISO-8859-1", "the locale's character set \"ISO-8859-1\" has no Cyrillic letters"},
-        {"EUC-JP", "the locale's character set \"EUC-JP\" has characters of several bytes; the program needs UTF-8 "
-                   "or one byte a character"},
-        {"GB18030", "the locale's character set \"GB18030\" has characters of several bytes; the program needs "
-                    "UTF-8 or one byte a character"},
+        {"EUC-JP",
+         "the locale's character set \"EUC-JP\" has characters of several bytes; the program needs UTF-8 "
+         "or one byte a character"},
+        {"GB18030",
+         "the locale's character set \"GB18030\" has characters of several bytes; the program needs "
+         "UTF-8 or one byte a character"},
         {"no-such-set", "the locale's character set \"no-such-set\" is not known to iconv"},
     };
     for (const Case& c : cases) {

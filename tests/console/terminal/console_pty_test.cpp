@@ -55,8 +55,7 @@ TEST_F(ConsoleInPty, KeysArriveAsTheProgramReadsThem) {
     ASSERT_TRUE(st.has_value());
     EXPECT_EQ(st->code, 0);
     // F1 has no value here: an extended key.
-    EXPECT_EQ(result(),
-              "ready\n0 59\n0 80\nc 13\nc 8\nc 134\nc 241\nc 97\nc 129\nc 91\nc 66\n0 133\n");
+    EXPECT_EQ(result(), "ready\n0 59\n0 80\nc 13\nc 8\nc 134\nc 241\nc 97\nc 129\nc 91\nc 66\n0 133\n");
     EXPECT_EQ(p->bells(), 2) << "the character CP866 cannot hold beeps, and so does the paste that lost its Esc";
 }
 
@@ -79,8 +78,10 @@ TEST_F(ConsoleInPty, LoneEscIsNotHeldBack) {
 TEST_F(ConsoleInPty, LineInputShowsTheCursorWhereTypingGoes) {
     auto p = start("line");
     ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return s.row_text(5).find("Фамилия:") == 0; }));
-    EXPECT_TRUE(p->wait_for([](const PtyProgram& s) { return s.cursor_visible() && s.cursor() == std::make_pair(5, 10); }))
-        << "cursor at " << p->cursor().first << "," << p->cursor().second;
+    EXPECT_TRUE(p->wait_for([](const PtyProgram& s) {
+        return s.cursor_visible() && s.cursor() == std::make_pair(5, 10);
+    })) << "cursor at "
+        << p->cursor().first << "," << p->cursor().second;
     p->write("Иванов");
     EXPECT_TRUE(p->wait_for([](const PtyProgram& s) { return s.cursor() == std::make_pair(5, 16); }));
     EXPECT_EQ(p->row_text(5).substr(0, std::string("Фамилия: Иванов").size()), "Фамилия: Иванов");
@@ -162,7 +163,8 @@ TEST_F(ConsoleInPty, GraphicsThenTheSameTextAgain) {
     p->write(" ");
     ASSERT_TRUE(wait_result(*p, "graphics\n"));
     EXPECT_NE(result().find("high yes\n"), std::string::npos) << "xterm-256color can show the 640x350 mode";
-    ASSERT_TRUE(p->wait_for([&](const PtyProgram& s) { return !text_shown(s); })) << "the text stayed over the graphics";
+    ASSERT_TRUE(p->wait_for([&](const PtyProgram& s) { return !text_shown(s); }))
+        << "the text stayed over the graphics";
     p->write(" ");
     ASSERT_TRUE(wait_result(*p, "text\n"));
     ASSERT_TRUE(p->wait_for(text_shown));

@@ -4,8 +4,8 @@
 
 #include <fcntl.h>
 #include <glib.h>
-#include <zlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +56,7 @@ TEST(Palette, XtermColourCube) {
         int index;
         std::uint32_t rgb;
     };
-    const Case cases[] = {{16, 0x000000}, {19, 0x0000AF}, {130, 0xAF5F00}, {231, 0xFFFFFF},
+    const Case cases[] = {{16, 0x000000},  {19, 0x0000AF},  {130, 0xAF5F00}, {231, 0xFFFFFF},
                           {232, 0x080808}, {248, 0xA8A8A8}, {255, 0xEEEEEE}, {4, 0x000080}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -115,8 +115,10 @@ TEST(Capabilities, TextFormsAreTheDescriptionsOwn) {
         // All of these move the cursor the ANSI way and wrap after the last column.
         EXPECT_TRUE(f.cup && f.cuf && f.cub && f.cuu && f.cud && f.bs && f.cr && f.autowrap);
     }
-    if (was) ::setenv("TERM", saved.c_str(), 1);
-    else ::unsetenv("TERM");
+    if (was)
+        ::setenv("TERM", saved.c_str(), 1);
+    else
+        ::unsetenv("TERM");
 }
 
 // One record for the text pages and the graphics: both go out in direct
@@ -140,33 +142,92 @@ TEST(Capabilities, DecidedFromTheEnvironment) {
     };
     const ColourDepth k256 = ColourDepth::X256, kDirect = ColourDepth::Direct;
     const Case cases[] = {
-        {"xterm-256color", {{"TERM", "xterm-256color"}}, 256, false, false, {256, false, PixelProtocol::None, k256},
+        {"xterm-256color",
+         {{"TERM", "xterm-256color"}},
+         256,
+         false,
+         false,
+         {256, false, PixelProtocol::None, k256},
          true},
-        {"truecolor by COLORTERM", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, 256, false, false,
-         {256, true, PixelProtocol::None, kDirect}, true},
-        {"truecolor by the RGB flag", {{"TERM", "xterm-direct"}}, 1 << 24, true, false,
-         {1 << 24, true, PixelProtocol::None, kDirect}, true},
+        {"truecolor by COLORTERM",
+         {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}},
+         256,
+         false,
+         false,
+         {256, true, PixelProtocol::None, kDirect},
+         true},
+        {"truecolor by the RGB flag",
+         {{"TERM", "xterm-direct"}},
+         1 << 24,
+         true,
+         false,
+         {1 << 24, true, PixelProtocol::None, kDirect},
+         true},
         {"kitty", {{"TERM", "xterm-kitty"}}, 256, false, false, {256, true, PixelProtocol::Kitty, kDirect}, true},
-        {"kitty by its window", {{"TERM", "xterm-256color"}, {"KITTY_WINDOW_ID", "3"}}, 256, false, false,
-         {256, true, PixelProtocol::Kitty, kDirect}, true},
-        {"kitty's variables inside tmux", {{"TERM", "tmux-256color"}, {"KITTY_WINDOW_ID", "3"}, {"TMUX", "/tmp/t,1,0"}},
-         256, false, false, {256, false, PixelProtocol::None, k256}, true},
-        {"iTerm2", {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}}, 256, false, false,
-         {256, true, PixelProtocol::Iterm2, kDirect}, true},
-        {"foot draws sixels", {{"TERM", "foot"}}, 256, false, false, {256, true, PixelProtocol::Sixel, kDirect},
+        {"kitty by its window",
+         {{"TERM", "xterm-256color"}, {"KITTY_WINDOW_ID", "3"}},
+         256,
+         false,
+         false,
+         {256, true, PixelProtocol::Kitty, kDirect},
          true},
-        {"sixel by the attributes answer", {{"TERM", "xterm-256color"}}, 256, false, true,
-         {256, true, PixelProtocol::Sixel, kDirect}, true},
-        {"sixel answered by tmux itself", {{"TERM", "tmux-256color"}, {"TMUX", "x"}}, 256, false, true,
-         {256, false, PixelProtocol::Sixel, k256}, true},
-        {"mlterm's eight colours", {{"TERM", "mlterm"}}, 8, false, false,
-         {8, true, PixelProtocol::Sixel, kDirect}, true},
-        {"linux console", {{"TERM", "linux"}}, 8, false, false,
-         {8, false, PixelProtocol::None, ColourDepth::Ansi8}, false},
-        {"16 colours", {{"TERM", "rxvt-16color"}}, 16, false, false,
-         {16, false, PixelProtocol::None, ColourDepth::Ansi16}, true},
-        {"no colours", {{"TERM", "vt100"}}, -1, false, false,
-         {0, false, PixelProtocol::None, ColourDepth::None}, false},
+        {"kitty's variables inside tmux",
+         {{"TERM", "tmux-256color"}, {"KITTY_WINDOW_ID", "3"}, {"TMUX", "/tmp/t,1,0"}},
+         256,
+         false,
+         false,
+         {256, false, PixelProtocol::None, k256},
+         true},
+        {"iTerm2",
+         {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}},
+         256,
+         false,
+         false,
+         {256, true, PixelProtocol::Iterm2, kDirect},
+         true},
+        {"foot draws sixels", {{"TERM", "foot"}}, 256, false, false, {256, true, PixelProtocol::Sixel, kDirect}, true},
+        {"sixel by the attributes answer",
+         {{"TERM", "xterm-256color"}},
+         256,
+         false,
+         true,
+         {256, true, PixelProtocol::Sixel, kDirect},
+         true},
+        {"sixel answered by tmux itself",
+         {{"TERM", "tmux-256color"}, {"TMUX", "x"}},
+         256,
+         false,
+         true,
+         {256, false, PixelProtocol::Sixel, k256},
+         true},
+        {"mlterm's eight colours",
+         {{"TERM", "mlterm"}},
+         8,
+         false,
+         false,
+         {8, true, PixelProtocol::Sixel, kDirect},
+         true},
+        {"linux console",
+         {{"TERM", "linux"}},
+         8,
+         false,
+         false,
+         {8, false, PixelProtocol::None, ColourDepth::Ansi8},
+         false},
+        {"16 colours",
+         {{"TERM", "rxvt-16color"}},
+         16,
+         false,
+         false,
+         {16, false, PixelProtocol::None, ColourDepth::Ansi16},
+         true},
+        {"no colours",
+         {{"TERM", "vt100"}},
+         -1,
+         false,
+         false,
+         {0, false, PixelProtocol::None, ColourDepth::None},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,8 +254,7 @@ TEST(FitScreen, FourToThreeCentred) {
         {25, 80, 0, 0, {0, 6, 25, 67}},      // cells of unknown size: twice as high as wide
         {50, 80, 0, 0, {10, 0, 30, 80}},     // a tall terminal: full width, centred vertically
         {24, 80, 10, 20, {0, 8, 24, 64}},    // 640x480 pixels exactly
-        {1, 1, 0, 0, {0, 0, 1, 1}},
-        {0, 80, 0, 0, {0, 0, 0, 0}},
+        {1, 1, 0, 0, {0, 0, 1, 1}},       {0, 80, 0, 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
@@ -282,7 +342,8 @@ TEST(PixelFrame, KittyCarriesThePicture) {
     const int w = 64, h = 48;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>((x / 8 + y / 6) % 4);
+        for (int x = 0; x < w; ++x)
+            px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>((x / 8 + y / 6) % 4);
     const std::uint32_t pal[16] = {0x000000, 0x00AAAA, 0xAA00AA, 0xFFFFFF};
     const tb::Capabilities caps = graphics_caps(256, true, tb::PixelProtocol::Kitty);
     tb::ChafaDisplay d(caps);
@@ -322,7 +383,8 @@ TEST(PixelFrame, EachProtocolItsOwnForm) {
         tb::PixelProtocol p;
         const char* starts;  // after the cursor placement
     };
-    const Case cases[] = {{tb::PixelProtocol::Sixel, "\x1bP"}, {tb::PixelProtocol::Kitty, "\x1b_G"},
+    const Case cases[] = {{tb::PixelProtocol::Sixel, "\x1bP"},
+                          {tb::PixelProtocol::Kitty, "\x1b_G"},
                           {tb::PixelProtocol::Iterm2, "\x1b]1337;File="}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.p));
@@ -409,8 +471,7 @@ TEST(Display, APageThatDidNotGetThroughIsDrawnWholeNextTime) {
 
     // A terminal that takes nothing: the pipe full.
     const std::string filler(4096, 'x');
-    while (::write(fds[1], filler.data(), filler.size()) > 0) {
-    }
+    while (::write(fds[1], filler.data(), filler.size()) > 0) {}
     d.text(b, all, false, 1, 1);
     EXPECT_FALSE(d.flush());
     EXPECT_TRUE(d.lost());

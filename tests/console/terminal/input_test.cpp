@@ -90,12 +90,11 @@ TEST(InputDecoder, KeysAsXterm256colorSendsThem) {
         InputEvent want;
     };
     const Key keys[] = {
-        {"kcuu1", ext(72)}, {"kcud1", ext(80)}, {"kcub1", ext(75)}, {"kcuf1", ext(77)},
-        {"khome", ext(71)}, {"kend", ext(79)},  {"kpp", ext(73)},   {"knp", ext(81)},
-        {"kich1", ext(82)}, {"kdch1", ext(83)}, {"kf1", ext(59)},   {"kf2", ext(60)},
-        {"kf3", ext(61)},   {"kf4", ext(62)},   {"kf5", ext(63)},   {"kf6", ext(64)},
-        {"kf7", ext(65)},   {"kf8", ext(66)},   {"kf9", ext(67)},   {"kf10", ext(68)},
-        {"kf11", ext(133)}, {"kf12", ext(134)}, {"kbs", ctl(8)},     {"kent", ctl(13)},
+        {"kcuu1", ext(72)}, {"kcud1", ext(80)}, {"kcub1", ext(75)}, {"kcuf1", ext(77)}, {"khome", ext(71)},
+        {"kend", ext(79)},  {"kpp", ext(73)},   {"knp", ext(81)},   {"kich1", ext(82)}, {"kdch1", ext(83)},
+        {"kf1", ext(59)},   {"kf2", ext(60)},   {"kf3", ext(61)},   {"kf4", ext(62)},   {"kf5", ext(63)},
+        {"kf6", ext(64)},   {"kf7", ext(65)},   {"kf8", ext(66)},   {"kf9", ext(67)},   {"kf10", ext(68)},
+        {"kf11", ext(133)}, {"kf12", ext(134)}, {"kbs", ctl(8)},    {"kent", ctl(13)},
     };
     for (const Key& k : keys) check({k.cap, tbt::xterm_key(k.cap), {k.want}});
 }
@@ -134,7 +133,11 @@ TEST(InputDecoder, ControlKeysAndText) {
         {"box drawing typed", "╬░", {ch(0xCE), ch(0xB0)}},
         {"CJK cannot be held", "a中b", {ch('a'), bad(0x4E2D), ch('b')}},
         {"emoji cannot be held", "😀", {bad(0x1F600)}},
-        {"broken UTF-8", "\xff" "a\xd0" "b", {bad(0xFFFFFFFF), ch('a'), bad(0xFFFFFFFF), ch('b')}},
+        {"broken UTF-8",
+         "\xff"
+         "a\xd0"
+         "b",
+         {bad(0xFFFFFFFF), ch('a'), bad(0xFFFFFFFF), ch('b')}},
         {"overlong slash", "\xe0\x80\xaf", {bad(0xFFFFFFFF)}},
         {"NUL is no character", std::string("\0", 1), {bad(0)}},
     };
@@ -187,13 +190,26 @@ TEST(InputDecoder, GlyphsAtControlCodesAreNoControlKeys) {
 TEST(InputDecoder, AltWithAKeyIsOneUnusedKey) {
     const InputEvent other = ext(tb::unused_scan::kAlt);
     const Case cases[] = {
-        {"Alt+f", "\x1b" "f", {ext(33)}},
-        {"Alt+F", "\x1b" "F", {ext(33)}},
+        {"Alt+f",
+         "\x1b"
+         "f",
+         {ext(33)}},
+        {"Alt+F",
+         "\x1b"
+         "F",
+         {ext(33)}},
         {"Alt+x then x", "\x1bxx", {ext(45), ch('x')}},
-        {"Alt+q, Alt+m, Alt+1, Alt+0", "\x1bq\x1bm\x1b" "1\x1b" "0", {ext(16), ext(50), ext(120), ext(129)}},
+        {"Alt+q, Alt+m, Alt+1, Alt+0",
+         "\x1bq\x1bm\x1b"
+         "1\x1b"
+         "0",
+         {ext(16), ext(50), ext(120), ext(129)}},
         {"Alt+space", "\x1b ", {other}},
         {"Alt+Cyrillic letter", "\x1bф", {other}},
-        {"Esc Esc f", "\x1b\x1b" "f", {ctl(27), ext(33)}},
+        {"Esc Esc f",
+         "\x1b\x1b"
+         "f",
+         {ctl(27), ext(33)}},
         {"Esc before Enter", "\x1b\r", {ctl(27), ctl(13)}},
         {"Esc before Backspace", "\x1b\x7f", {ctl(27), ctl(8)}},
     };
@@ -216,12 +232,15 @@ TEST(InputDecoder, BracketedPasteIsText) {
         {"the first line break ends the text", "\x1b[200~Жa\r\nb\nc\x1b[201~", {ch(0x86), ch('a'), dropped()}},
         {"one line and its line end", "\x1b[200~ab\r\n\x1b[201~", {ch('a'), ch('b')}},
         {"empty lines after it lose nothing", "\x1b[200~ab\n\n\r\n\r\x1b[201~", {ch('a'), ch('b')}},
-        {"control characters dropped", "\x1b[200~a\tb\ac\x7f\x08" "d\x03\x1b[201~",
+        {"control characters dropped",
+         "\x1b[200~a\tb\ac\x7f\x08"
+         "d\x03\x1b[201~",
          {ch('a'), ch('b'), ch('c'), ch('d'), dropped()}},
         {"a pasted Esc is no key", "\x1b[200~\x1b\x1b[201~", {dropped()}},
         {"a sequence inside is no key", "\x1b[200~\x1b[A\x1b[201~\x1b[A", {ch('['), ch('A'), dropped(), ext(72)}},
-        {"a paste start inside is no key", "\x1b[200~a\x1b[200~b\x1b[201~", {ch('a'), ch('['), ch('2'), ch('0'), ch('0'),
-                                                                          ch('~'), ch('b'), dropped()}},
+        {"a paste start inside is no key",
+         "\x1b[200~a\x1b[200~b\x1b[201~",
+         {ch('a'), ch('['), ch('2'), ch('0'), ch('0'), ch('~'), ch('b'), dropped()}},
         {"a CJK char inside", "\x1b[200~x中y\x1b[201~", {ch('x'), ch('y'), dropped()}},
         {"empty paste", "\x1b[200~\x1b[201~z", {ch('z')}},
         {"keys again after its end", "\x1b[200~a\r\x1b[201~\r", {ch('a'), ctl(13)}},

@@ -1,8 +1,8 @@
 // Graphics frames in pixels sent as the parts that changed: decoded as a
 // terminal decodes them, frame after frame of the real title, they leave the
 // terminal showing exactly the picture a whole frame shows.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -38,7 +38,10 @@ int number(const std::string& s, std::size_t& i) {
 class SixelScreen {
 public:
     SixelScreen(int rows, int cols, int cell_w, int cell_h)
-        : w_(cols * cell_w), h_(rows * cell_h), cw_(cell_w), ch_(cell_h),
+        : w_(cols * cell_w),
+          h_(rows * cell_h),
+          cw_(cell_w),
+          ch_(cell_h),
           px_(static_cast<std::size_t>(w_ * h_), kUnpainted) {}
     std::uint32_t at(int x, int y) const { return px_[static_cast<std::size_t>(y * w_ + x)]; }
 
@@ -153,7 +156,8 @@ public:
             for (std::size_t i = 0; i < keys.size();) {
                 const std::size_t eq = keys.find('=', i), comma = std::min(keys.find(',', i), keys.size());
                 const std::string name = keys.substr(i, eq - i), value = keys.substr(eq + 1, comma - eq - 1);
-                k[name] = value.size() == 1 && !std::isdigit(static_cast<unsigned char>(value[0])) ? value[0] : std::stoi(value);
+                k[name] = value.size() == 1 && !std::isdigit(static_cast<unsigned char>(value[0])) ? value[0]
+                                                                                                   : std::stoi(value);
                 i = comma + 1;
             }
             if (k.count("a")) command_ = k;
@@ -344,7 +348,8 @@ TEST(PixelFrames, SixelPictureIsTheFramebufferScaled) {
             }
         EXPECT_GT(uniform, pw * ph / 2);
         int lines = 0;
-        for (std::size_t x = 0; x < green_columns.size(); ++x) lines += green_columns[x] && (x == 0 || !green_columns[x - 1]);
+        for (std::size_t x = 0; x < green_columns.size(); ++x)
+            lines += green_columns[x] && (x == 0 || !green_columns[x - 1]);
         EXPECT_EQ(lines, 32) << "every vertical line of the grid, none lost in the scaling";
     }
 }

@@ -133,15 +133,16 @@ std::string PrivateCups::dir_, PrivateCups::server_, PrivateCups::skip_, Private
 TEST_F(PrivateCups, TwoReportsArriveByteForByte) {
     std::ofstream(dir_ + "/out.txt", std::ios::trunc).close();
     const std::vector<std::string> first = {
-        tbt::cp("╔══════════════════╗"), tbt::cp("║ Пациент: Иванов  ║"), tbt::cp("╚══════════════════╝"),
-        "", tbt::cp("Доза  120.5 мг   №1 !   "),
+        tbt::cp("╔══════════════════╗"),     tbt::cp("║ Пациент: Иванов  ║"), tbt::cp("╚══════════════════╝"), "",
+        tbt::cp("Доза  120.5 мг   №1 !   "),
     };
     const std::vector<std::string> second = {tbt::cp("Уровень пункции: Th12-L1"), tbt::cp("ё Ё ░▒▓ ·")};
     EXPECT_EQ(code_of(first), 0);
     EXPECT_EQ(code_of(second), 0);
 
-    std::string want = "╔══════════════════╗\n║ Пациент: Иванов  ║\n╚══════════════════╝\n\nДоза  120.5 мг   №1 !   \n"
-                       "Уровень пункции: Th12-L1\nё Ё ░▒▓ ·\n";
+    std::string want =
+        "╔══════════════════╗\n║ Пациент: Иванов  ║\n╚══════════════════╝\n\nДоза  120.5 мг   №1 !   \n"
+        "Уровень пункции: Th12-L1\nё Ё ░▒▓ ·\n";
     EXPECT_EQ(captured(want.size()), want);
 }
 
@@ -325,7 +326,7 @@ TEST(CupsPrinter, TheWholePrintEndsWithinItsDeadline) {
             use_server(server.path());
             if (c.resize_ms > 0) {
                 // As the terminal backend takes a resize: noted, the wait goes on.
-                struct sigaction sa {};
+                struct sigaction sa{};
                 sa.sa_handler = [](int) {};
                 sa.sa_flags = SA_RESTART;
                 sigemptyset(&sa.sa_mask);
@@ -350,8 +351,8 @@ TEST(CupsPrinter, TheWholePrintEndsWithinItsDeadline) {
                 code = e.code;
                 loc = e.loc;
             }
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - t0);
+            const auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
             if (code != tb::err::kDeviceTimeout) return "error " + std::to_string(code) + ", not 24";
             if (loc != 79) return "location " + std::to_string(loc);
             // The bound is about 5 s; a loaded machine may add some.

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/cp866.h"
-#include "support/fake_scheduler.h"
 #include "e2e/session.h"
+#include "support/fake_scheduler.h"
 #include "support/faults.h"
 
 namespace {
@@ -30,10 +30,10 @@ TEST(PrintingInPty, AResizeStormAgainstAMuteSchedulerEndsWithinTheDeadline) {
     auto p = e2e::start(dir, 25, 80, {{"CUPS_SERVER", server.path()}});
     ASSERT_TRUE(e2e::reach_menu(*p)) << p->screen_text();
     ASSERT_TRUE(e2e::play(*p, {
-        {{cap("kcud1"), enter()}, "ОБЛАСТЬ ОПЕРАЦИИ ПРИ СПИНАЛЬНОЙ АНЕСТЕЗИИ"},
-        {{enter()}, "Уровень эпидуральной пункции  : Th-III - Th-V"},
-        {{text(" ")}, "Распечатать?"},
-    }));
+                                  {{cap("kcud1"), enter()}, "ОБЛАСТЬ ОПЕРАЦИИ ПРИ СПИНАЛЬНОЙ АНЕСТЕЗИИ"},
+                                  {{enter()}, "Уровень эпидуральной пункции  : Th-III - Th-V"},
+                                  {{text(" ")}, "Распечатать?"},
+                              }));
 
     using Clock = std::chrono::steady_clock;
     p->write(e2e::bytes_of(cap("kcud1")) + "\r");
@@ -44,7 +44,8 @@ TEST(PrintingInPty, AResizeStormAgainstAMuteSchedulerEndsWithinTheDeadline) {
         p->resize(wide ? 30 : 25, wide ? 100 : 80);
         const auto next = Clock::now() + std::chrono::milliseconds(250);
         while (p->running() && Clock::now() < next)
-            p->pump(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count()));
+            p->pump(
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count()));
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
     // The deadline is about 5 s; a loaded machine or the sanitizer build may add some.

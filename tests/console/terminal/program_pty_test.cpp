@@ -5,9 +5,9 @@
 
 #include <iconv.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +69,8 @@ struct MenuPage {
             if (got.text != glyph || tbt::nearest_pc_colour(got.fg) != fg || tbt::nearest_pc_colour(got.bg) != bg)
                 return ::testing::AssertionFailure()
                        << "row " << r << " col " << c << ": want '" << glyph << "' " << fg << " on " << bg << ", got '"
-                       << got.text << "' " << tbt::nearest_pc_colour(got.fg) << " on " << tbt::nearest_pc_colour(got.bg);
+                       << got.text << "' " << tbt::nearest_pc_colour(got.fg) << " on "
+                       << tbt::nearest_pc_colour(got.bg);
         }
     return ::testing::AssertionSuccess();
 }
@@ -111,9 +112,7 @@ void expect_shell_terminal(const PtyProgram& p) {
 }
 
 // The program has taken the terminal: alternate screen and bracketed paste on.
-bool set_up(const PtyProgram& p) {
-    return p.altscreen() && p.output().find("\x1b[?2004h") != std::string::npos;
-}
+bool set_up(const PtyProgram& p) { return p.altscreen() && p.output().find("\x1b[?2004h") != std::string::npos; }
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizer = true;  // its own handler reports a fault and exits
@@ -125,7 +124,8 @@ class ProgramInPty : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!PtyProgram::has_screen()) GTEST_SKIP() << "built without libvterm";
-        folder_ = tbt::temp_folder(std::string("pty-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            tbt::temp_folder(std::string("pty-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     std::unique_ptr<PtyProgram> start(int rows = 25, int cols = 80, const char* term = "xterm-256color") {
         PtyProgram::Options o;
@@ -264,7 +264,8 @@ TEST_F(ProgramInPty, KeysReachTheMenu) {
             std::string k = s.key;
             p->write(k.size() > 1 && k[0] == 'k' ? tbt::xterm_key(s.key) : k);
             int row = s.row;
-            EXPECT_TRUE(p->wait_for([row](const PtyProgram& q) { return row > 0 ? highlighted(q) == row : highlighted(q) != -row; }, 3000))
+            EXPECT_TRUE(p->wait_for(
+                [row](const PtyProgram& q) { return row > 0 ? highlighted(q) == row : highlighted(q) != -row; }, 3000))
                 << "after " << s.key << " the highlight is on row " << highlighted(*p);
         }
         p->settle();
@@ -460,11 +461,11 @@ TEST_F(ProgramInPty, EverySignalThatEndsItRestoresTheTerminal) {
         bool fault;  // a fault of the running code, which a sanitizer reports itself
     };
     const Case cases[] = {
-        {SIGTERM, false}, {SIGHUP, false},  {SIGINT, false},    {SIGQUIT, false},   {SIGUSR1, false},
-        {SIGUSR2, false}, {SIGALRM, false}, {SIGVTALRM, false}, {SIGPROF, false},   {SIGXCPU, false},
-        {SIGPWR, false},  {SIGSTKFLT, false}, {SIGIO, false},   {SIGRTMIN, false},  {SIGRTMIN + 3, false},
-        {SIGRTMAX, false}, {SIGABRT, true}, {SIGSEGV, true},    {SIGBUS, true},     {SIGFPE, true},
-        {SIGILL, true},   {SIGTRAP, true},  {SIGSYS, true},
+        {SIGTERM, false},  {SIGHUP, false},    {SIGINT, false},    {SIGQUIT, false},  {SIGUSR1, false},
+        {SIGUSR2, false},  {SIGALRM, false},   {SIGVTALRM, false}, {SIGPROF, false},  {SIGXCPU, false},
+        {SIGPWR, false},   {SIGSTKFLT, false}, {SIGIO, false},     {SIGRTMIN, false}, {SIGRTMIN + 3, false},
+        {SIGRTMAX, false}, {SIGABRT, true},    {SIGSEGV, true},    {SIGBUS, true},    {SIGFPE, true},
+        {SIGILL, true},    {SIGTRAP, true},    {SIGSYS, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sig) + " " + strsignal(c.sig));
@@ -535,7 +536,8 @@ TEST_F(ProgramInPty, StopAndContinue) {
 
         std::size_t before = p->output().size();
         p->signal(SIGCONT);
-        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return s.altscreen(); })) << "the alternate screen did not come back";
+        ASSERT_TRUE(p->wait_for([](const PtyProgram& s) { return s.altscreen(); }))
+            << "the alternate screen did not come back";
         p->settle(150);
         EXPECT_GT(p->output().size(), before);
         const std::string& out = p->output();
@@ -732,8 +734,8 @@ TEST(ProgramInPtyLocale, SingleByteSetsGetTheirOwnBytes) {
             const std::string supp = locales + "/leaks.supp";
             std::ofstream(supp) << "leak:__argz_add_sep\n";
             const char* lsan = std::getenv("LSAN_OPTIONS");
-            o.env.emplace_back("LSAN_OPTIONS", std::string(lsan && *lsan ? std::string(lsan) + ":" : "") +
-                                                   "suppressions=" + supp);
+            o.env.emplace_back("LSAN_OPTIONS",
+                               std::string(lsan && *lsan ? std::string(lsan) + ":" : "") + "suppressions=" + supp);
         }
         o.stderr_apart = true;
         PtyProgram p(o);

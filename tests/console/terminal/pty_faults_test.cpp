@@ -57,8 +57,9 @@ TEST(PtyFaults, BinaryGarbageInTheLectureShowsAsGlyphsAndKeepsTheScreenWhole) {
     auto prog = e2e::start(dir);
     ASSERT_TRUE(e2e::reach_menu(*prog)) << prog->screen_text();
     prog->write(e2e::bytes_of(e2e::cap("kf3")));
-    ASSERT_TRUE(prog->wait_for([](const PtyProgram& q) { return q.cell(3, 4).text == "╔" && q.row_text(25).find("Esc") != std::string::npos; },
-                               kWait))
+    ASSERT_TRUE(prog->wait_for(
+        [](const PtyProgram& q) { return q.cell(3, 4).text == "╔" && q.row_text(25).find("Esc") != std::string::npos; },
+        kWait))
         << prog->screen_text();
     prog->settle();
     // Each text byte in its cell as its CP866 glyph; the window's frame and the
@@ -68,8 +69,9 @@ TEST(PtyFaults, BinaryGarbageInTheLectureShowsAsGlyphsAndKeepsTheScreenWhole) {
         for (int k = 0; k < 69; ++k) {
             std::string glyph = tb::cp866_to_utf8(bytes.substr(off + static_cast<std::size_t>(k), 1));
             ASSERT_EQ(prog->cell(3 + i, 6 + k).text, glyph)
-                << "line " << i << ", byte " << k << " (" << static_cast<int>(static_cast<unsigned char>(bytes[off + static_cast<std::size_t>(k)]))
-                << ")\n" << prog->screen_text();
+                << "line " << i << ", byte " << k << " ("
+                << static_cast<int>(static_cast<unsigned char>(bytes[off + static_cast<std::size_t>(k)])) << ")\n"
+                << prog->screen_text();
         }
         EXPECT_EQ(prog->cell(3 + i, 4).text, "║") << "row " << 3 + i;
     }
@@ -185,7 +187,8 @@ TEST(PtyFaults, NonBlockingTerminalWithAStalledReader) {
     std::string differ;
     for (int row = 2; row <= 25; ++row)  // row 1 holds the clock
         if (prog->row_text(row) != tbt::row_utf8(con, row))
-            differ += "row " + std::to_string(row) + ": " + prog->row_text(row) + "\n  want " + tbt::row_utf8(con, row) + "\n";
+            differ += "row " + std::to_string(row) + ": " + prog->row_text(row) + "\n  want " +
+                      tbt::row_utf8(con, row) + "\n";
     EXPECT_TRUE(differ.empty()) << differ;
 
     prog->write(e2e::bytes_of(e2e::esc()));
@@ -216,7 +219,10 @@ TEST(PtyFaults, GlyphsAndAltAreNoControlKeys) {
     const Case cases[] = {
         {"← typed at the menu (Esc)", false, "←", 1},
         {"♪ pasted at the menu (Enter)", false, paste_on + "♪" + paste_off, 1},
-        {"Alt+F at the menu", false, "\x1b" "f", 1},
+        {"Alt+F at the menu", false,
+         "\x1b"
+         "f",
+         1},
         {"12←34 typed in the name (Esc clears)", true, "12←34", 1},
         {"12←34 pasted in the name", true, paste_on + "12←34" + paste_off, 1},
         {"12◘34 typed in the name (Backspace)", true, "12◘34", 1},
@@ -240,7 +246,8 @@ TEST(PtyFaults, GlyphsAndAltAreNoControlKeys) {
         const auto before = e2e::page_picture(*prog);
         const int bells = prog->bells();
         prog->write(c.bytes);
-        EXPECT_TRUE(prog->wait_for([&](const PtyProgram& q) { return q.bells() >= bells + c.beeps; }, kWait)) << "no beep";
+        EXPECT_TRUE(prog->wait_for([&](const PtyProgram& q) { return q.bells() >= bells + c.beeps; }, kWait))
+            << "no beep";
         prog->settle(200);
         EXPECT_EQ(prog->bells(), bells + c.beeps);
         if (c.in_form) {
@@ -294,7 +301,8 @@ TEST(PtyFaults, PasteIsText) {
         const int bells = prog->bells();
         prog->write(c.bytes);
         if (c.in_form) {
-            EXPECT_TRUE(prog->wait_for([&](const PtyProgram& q) { return e2e::has_text(q, kName + " " + c.field); }, kWait))
+            EXPECT_TRUE(
+                prog->wait_for([&](const PtyProgram& q) { return e2e::has_text(q, kName + " " + c.field); }, kWait))
                 << prog->screen_text();
         }
         prog->settle(300);
@@ -305,7 +313,8 @@ TEST(PtyFaults, PasteIsText) {
             prog->write(e2e::bytes_of(e2e::enter()));
             EXPECT_TRUE(prog->wait_for([&](const PtyProgram& q) { return e2e::has_text(q, kHistory); }, kWait))
                 << prog->screen_text();
-            EXPECT_TRUE(e2e::has_text(*prog, std::string("Ф.И.О. больного         │ ") + c.field + " ")) << prog->screen_text();
+            EXPECT_TRUE(e2e::has_text(*prog, std::string("Ф.И.О. больного         │ ") + c.field + " "))
+                << prog->screen_text();
         } else {
             EXPECT_TRUE(e2e::page_picture(*prog) == before) << "the menu changed:\n" << prog->screen_text();
             prog->write(e2e::bytes_of(e2e::esc()));

@@ -106,11 +106,16 @@ int run(const std::string& name) {
         return 2;
     }
     int status = 4;
-    if (name == "keys") status = keys(*con);
-    else if (name == "line") status = line(*con);
-    else if (name == "failure") status = failure(*con);
-    else if (name == "fatal") status = fatal(*con);
-    else if (name == "graphics") status = graphics(*con);
+    if (name == "keys")
+        status = keys(*con);
+    else if (name == "line")
+        status = line(*con);
+    else if (name == "failure")
+        status = failure(*con);
+    else if (name == "fatal")
+        status = fatal(*con);
+    else if (name == "graphics")
+        status = graphics(*con);
     con.reset();
     return status;
 }

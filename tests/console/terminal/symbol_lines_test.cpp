@@ -26,9 +26,10 @@ enum { L = 1, R = 2, U = 4, D = 8 };
 // The arms of each box-drawing line: the sides of its cell it reaches.
 int arms(char32_t ch) {
     static const std::map<char32_t, int> kArms = {
-        {U'─', L | R}, {U'│', U | D}, {U'╭', R | D}, {U'┌', R | D}, {U'╮', L | D}, {U'┐', L | D},
-        {U'╰', R | U}, {U'└', R | U}, {U'╯', L | U}, {U'┘', L | U}, {U'┴', L | R | U}, {U'┬', L | R | D},
-        {U'┤', U | D | L}, {U'├', U | D | R}, {U'┼', L | R | U | D}, {U'╴', L}, {U'╶', R}, {U'╵', U}, {U'╷', D},
+        {U'─', L | R},     {U'│', U | D},     {U'╭', R | D},     {U'┌', R | D},     {U'╮', L | D},
+        {U'┐', L | D},     {U'╰', R | U},     {U'└', R | U},     {U'╯', L | U},     {U'┘', L | U},
+        {U'┴', L | R | U}, {U'┬', L | R | D}, {U'┤', U | D | L}, {U'├', U | D | R}, {U'┼', L | R | U | D},
+        {U'╴', L},         {U'╶', R},         {U'╵', U},         {U'╷', D},
     };
     auto it = kArms.find(ch);
     return it == kArms.end() ? 0 : it->second;
@@ -107,9 +108,11 @@ TEST(SymbolLines, TheGridIsOneGridOfLines) {
         tb::Framebuffer& fb = con.fb();
         fb.set_mode(c.mode);
         const int w = fb.width(), h = fb.height();
-        for (int x = 0; x < w; x += c.dx) fb.line(static_cast<float>(x), 0, static_cast<float>(x), static_cast<float>(h - 1), 2);
+        for (int x = 0; x < w; x += c.dx)
+            fb.line(static_cast<float>(x), 0, static_cast<float>(x), static_cast<float>(h - 1), 2);
         fb.line(static_cast<float>(w - 1), 0, static_cast<float>(w - 1), static_cast<float>(h - 1), 2);
-        for (int y = 0; y < h; y += c.dy) fb.line(0, static_cast<float>(y), static_cast<float>(w - 1), static_cast<float>(y), 2);
+        for (int y = 0; y < h; y += c.dy)
+            fb.line(0, static_cast<float>(y), static_cast<float>(w - 1), static_cast<float>(y), 2);
         fb.line(0, static_cast<float>(h - 1), static_cast<float>(w - 1), static_cast<float>(h - 1), 2);
         const tb::Capabilities caps = symbols_caps();
         tb::ChafaDisplay d(caps);
@@ -154,8 +157,8 @@ TEST(SymbolLines, TheFlourishIsOneLine) {
 TEST(SymbolGrid, ACellOfOneColourIsABlankInThatColourAsChafaChoosesIt) {
     if (!tbt::PtyProgram::has_screen()) GTEST_SKIP() << "built without libvterm";
     ChafaSymbolMap* map = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                                                  CHAFA_SYMBOL_TAG_SPACE));
+    chafa_symbol_map_add_by_tags(
+        map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE));
     for (tb::Mode m : {tb::Mode::High, tb::Mode::Low}) {
         SCOPED_TRACE(m == tb::Mode::High ? "640x350" : "320x200");
         tb::HeadlessConsole con;
@@ -168,9 +171,10 @@ TEST(SymbolGrid, ACellOfOneColourIsABlankInThatColourAsChafaChoosesIt) {
         for (int k = 0; k < fb.colours(); ++k) {
             const int y0 = (2 + k) * ch;
             for (int y = y0; y < y0 + ch; ++y)
-                fb.line(static_cast<float>(2 * cw), static_cast<float>(y), static_cast<float>(6 * cw - 1), static_cast<float>(y), k);
-            fb.line(static_cast<float>(9 * cw), static_cast<float>(y0), static_cast<float>(10 * cw - 1), static_cast<float>(y0 + ch / 2),
-                    (k + 1) % fb.colours());
+                fb.line(static_cast<float>(2 * cw), static_cast<float>(y), static_cast<float>(6 * cw - 1),
+                        static_cast<float>(y), k);
+            fb.line(static_cast<float>(9 * cw), static_cast<float>(y0), static_cast<float>(10 * cw - 1),
+                    static_cast<float>(y0 + ch / 2), (k + 1) % fb.colours());
         }
         const tb::Capabilities caps = symbols_caps();
         tb::ChafaDisplay d(caps);

@@ -48,7 +48,10 @@ TEST(TitleInSymbols, PrintedTextIsRealCharactersOnTheTextGrid) {
         std::vector<Text> texts;
     };
     const Case cases[] = {
-        {"high", "xterm-256color", 1, 16,
+        {"high",
+         "xterm-256color",
+         1,
+         16,
          {{12, 37, "ТИМБРАЛ", 14},
           {14, 33, "┌──────────────┐", 14},
           {15, 33, "│ Version 3.00 │", 14},
@@ -57,7 +60,10 @@ TEST(TitleInSymbols, PrintedTextIsRealCharactersOnTheTextGrid) {
           {1, 29, "Расчет", 12},
           {4, 11, "T", 11}}},
         // Four colours on an 8-colour terminal: white as ANSI 7, which libvterm shows near white.
-        {"low", "xterm", 2, 11,
+        {"low",
+         "xterm",
+         2,
+         11,
          {{13, 35, "ТИМБРАЛ", 15},
           {6, 25, "┌──────────────┐", 15},
           {7, 25, "│ Version 3.00 │", 15},
@@ -94,8 +100,8 @@ TEST(TitleInSymbols, PrintedTextIsRealCharactersOnTheTextGrid) {
         }
         // A key ends the title: the credits box follows in text mode.
         p->write(" ");
-        EXPECT_TRUE(p->wait_for([](const PtyProgram& q) { return q.row_text(6).find("Автор программы:") != std::string::npos; },
-                                5000))
+        EXPECT_TRUE(p->wait_for(
+            [](const PtyProgram& q) { return q.row_text(6).find("Автор программы:") != std::string::npos; }, 5000))
             << p->screen_text();
     }
 }

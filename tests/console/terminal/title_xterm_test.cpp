@@ -19,7 +19,9 @@
 
 namespace {
 
-bool have(const char* prog) { return std::system((std::string("command -v ") + prog + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* prog) {
+    return std::system((std::string("command -v ") + prog + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& display) {
     const pid_t pid = ::fork();
@@ -97,12 +99,11 @@ TEST(TitleInXterm, SixelPixelsOfTheTitleAndTheClosingScreen) {
     const std::string dir = tbt::program_folder("title-xterm");
     pid_t x = spawn({"Xvfb", display, "-screen", "0", "1000x800x24"}, "");
     wait_s(1.5);
-    pid_t term = spawn({"xterm", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
-                        "XTerm*numColorRegisters: 256", "-geometry", "80x25+0+0", "-fn",
-                        "-misc-fixed-medium-r-normal--14-130-75-75-c-70-iso10646-1", "-e", "sh", "-c",
-                        "cd '" + dir + "' && TERM=xterm-256color '" + std::string(TB_BUILD_DIR) +
-                            "/timbral'; sleep 60"},
-                       display);
+    pid_t term =
+        spawn({"xterm", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm", "XTerm*numColorRegisters: 256",
+               "-geometry", "80x25+0+0", "-fn", "-misc-fixed-medium-r-normal--14-130-75-75-c-70-iso10646-1", "-e", "sh",
+               "-c", "cd '" + dir + "' && TERM=xterm-256color '" + std::string(TB_BUILD_DIR) + "/timbral'; sleep 60"},
+              display);
     // Where the picture lands in the 560x350 window of 7x14 cells, 4:3 in 24 rows.
     const int left = 60, top = 0, w = 500, h = 350;
     Shot s;
