@@ -13,6 +13,8 @@ if [ "${1:-}" = "--tests" ]; then
     # The package's own tests: lintian, and a clean Debian root it is installed
     # in and run by an ordinary user in tmux.
     need+=(lintian debootstrap debian-archive-keyring tmux)
+    # clang-format and clang-tidy: the code's layout and lint (scripts/style.sh).
+    need+=(clang-format-19 clang-tidy-19)
     # clang 19 for the fuzz targets: the same compile-time text literals as the program.
     # locales: localedef and its sources, for the test's own KOI8-R and CP1251 locales.
     need+=(libgtest-dev libgmock-dev libvterm-dev cups cups-client dialog whiptail clang-19 libclang-rt-19-dev llvm-19

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test: the whole suite in a normal build and
 # again with address and undefined-behaviour sanitizers, then each libFuzzer
-# target for a bounded time (FUZZ_SECONDS, 60 by default).
+# target for a bounded time (FUZZ_SECONDS, 60 by default). After the normal
+# build's suite, the code's layout and lint (scripts/style.sh).
 # --quick: the normal build's suite only, for a fast check while working.
 #
 # A skipped test is listed with its reason at the end of each suite; a skip for
@@ -61,6 +62,7 @@ run_suite() {
 
 run_suite build
 [ "${1:-}" = "--quick" ] && exit 0
+scripts/style.sh build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON
 FUZZ_SECONDS=${FUZZ_SECONDS:-60} scripts/fuzz.sh
