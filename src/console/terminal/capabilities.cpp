@@ -137,6 +137,12 @@ std::optional<Capabilities> read_description(int fd, const Charset& cs,
         c.margins_on = smam;
     }
     c.forms = text_forms(am && !margins_off);
+    // tmux and screen repeat only a character of one byte: inside them, with
+    // the outer terminal's description (TERM=xterm-256color, often set so),
+    // a repeated frame line would be lost.
+    const char* tmux = env("TMUX");
+    const char* sty = env("STY");
+    if ((tmux && *tmux) || (sty && *sty)) c.forms.rep = false;
 
     c.sgr0 = cap("sgr0");
     c.clear = cap("clear");

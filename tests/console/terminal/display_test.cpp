@@ -83,26 +83,34 @@ int del_curterm(term* t);
 }
 
 // The forms of writing text are those the description gives, in the form the
-// writer sends: a terminal without one never gets it.
+// writer sends: a terminal without one never gets it. Inside tmux, which
+// repeats only one-byte characters, no repeat goes out whatever TERM says.
 TEST(Capabilities, TextFormsAreTheDescriptionsOwn) {
     struct Case {
         const char* term;
+        const char* tmux;  // the TMUX variable, or null
         bool hpa, vpa, ech, el, bce, rep;
     };
     const Case cases[] = {
-        {"xterm-256color", true, true, true, true, true, true},
-        {"vt100", false, false, false, true, false, false},  // its erasure asks for padding, left out
-        {"vt220", false, false, true, true, false, false},
-        {"linux", true, true, true, true, true, false},
-        {"tmux-256color", true, true, false, true, false, false},
+        {"xterm-256color", nullptr, true, true, true, true, true, true},
+        {"xterm-256color", "/tmp/tmux-0/default,1,0", true, true, true, true, true, false},
+        {"vt100", nullptr, false, false, false, true, false, false},  // its erasure asks for padding, left out
+        {"vt220", nullptr, false, false, true, true, false, false},
+        {"linux", nullptr, true, true, true, true, true, false},
+        {"tmux-256color", nullptr, true, true, false, true, false, false},
     };
     const char* was = ::getenv("TERM");
     const std::string saved = was ? was : "";
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.term);
+        SCOPED_TRACE(std::string(k.term) + (k.tmux ? " in tmux" : ""));
         ::setenv("TERM", k.term, 1);
         std::string why;
-        const auto caps = tb::read_description(STDOUT_FILENO, tb::Charset::utf8(), ::getenv, why);
+        const auto env = [&k](const char* name) -> const char* {
+            if (std::string_view(name) == "TMUX") return k.tmux;
+            if (std::string_view(name) == "STY") return nullptr;
+            return ::getenv(name);
+        };
+        const auto caps = tb::read_description(STDOUT_FILENO, tb::Charset::utf8(), env, why);
         del_curterm(set_curterm(nullptr));
         ASSERT_TRUE(caps) << why;
         const tb::TextForms& f = caps->forms;
