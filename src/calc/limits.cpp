@@ -1,9 +1,9 @@
 #include "calc/limits.h"
-#include "base/numbers.h"
 
 #include <cmath>
 
 #include "base/cp866.h"
+#include "base/numbers.h"
 
 namespace tb {
 

@@ -232,11 +232,11 @@ TEST(Package, InstallsRunsAndGoesWithoutATraceInACleanDebian) {
 
     // anna starts the program from an empty folder, in a terminal of 80x25.
     const std::string uid = run(in_root + "id -u anna").out, gid = run(in_root + "id -g anna").out;
-    const std::string spec = uid.substr(0, uid.size() - 1) + ":" + gid.substr(0, gid.size() - 1);
+    const std::string owner = uid.substr(0, uid.size() - 1) + ":" + gid.substr(0, gid.size() - 1);
     Tmux tmux(kWork);
     // CUPS_SERVER: the socket of a scheduler the root does not have, so that
     // none of the machine's is reached.
-    Ran started = tmux.start("chroot --userspec=" + spec + " " + quoted(root) +
+    Ran started = tmux.start("chroot --userspec=" + owner + " " + quoted(root) +
                              " /usr/bin/env -i HOME=/home/anna USER=anna LOGNAME=anna PATH=/usr/bin:/bin"
                              " TERM=tmux-256color LANG=C.UTF-8 CUPS_SERVER=/run/cups/cups.sock"
                              " sh -c 'cd /home/anna/empty && timbral; echo \"[exit $?]\"'");

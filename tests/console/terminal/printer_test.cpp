@@ -337,8 +337,8 @@ TEST(CupsPrinter, TheWholePrintEndsWithinItsDeadline) {
                 timer_t timer;
                 if (timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) return "no timer";
                 const timespec every{0, c.resize_ms * 1'000'000L};
-                const itimerspec spec{every, every};
-                if (timer_settime(timer, 0, &spec, nullptr) != 0) return "the timer did not start";
+                const itimerspec period{every, every};
+                if (timer_settime(timer, 0, &period, nullptr) != 0) return "the timer did not start";
             }
             tb::HeadlessConsole con;
             tb::Where w(con, 79);
