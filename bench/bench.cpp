@@ -188,14 +188,8 @@ public:
     }
     void text(const std::string& utf8, Work* w = nullptr) {
         for (std::size_t i = 0; i < utf8.size();) {
-            std::size_t len = 1;
-            const auto b = static_cast<unsigned char>(utf8[i]);
-            if (b >= 0xF0)
-                len = 4;
-            else if (b >= 0xE0)
-                len = 3;
-            else if (b >= 0xC0)
-                len = 2;
+            // The texts are whole UTF-8: one character at a time.
+            const std::size_t len = std::max<std::size_t>(1, tb::utf8_length(static_cast<unsigned char>(utf8[i])));
             key(utf8.substr(i, len), w);
             i += len;
         }

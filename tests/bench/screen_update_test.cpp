@@ -2,6 +2,7 @@
 // of an update between two screens, from the terminal's cursor and pen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <queue>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp866.h"
 #include "screen_update.h"
 
 namespace {
@@ -21,14 +23,8 @@ Screen blank(int rows = 3, int cols = 10) { return Screen(rows, cols); }
 
 void put(Screen& s, int row, int col, const std::string& glyphs_utf8, Pen pen = {}) {
     for (std::size_t i = 0; i < glyphs_utf8.size();) {
-        std::size_t len = 1;
-        const auto b = static_cast<unsigned char>(glyphs_utf8[i]);
-        if (b >= 0xF0)
-            len = 4;
-        else if (b >= 0xE0)
-            len = 3;
-        else if (b >= 0xC0)
-            len = 2;
+        // The texts are whole UTF-8: one character at a time.
+        const std::size_t len = std::max<std::size_t>(1, tb::utf8_length(static_cast<unsigned char>(glyphs_utf8[i])));
         s.at(row, col++) = {glyphs_utf8.substr(i, len), pen};
         i += len;
     }

@@ -11,12 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "base/cp866.h"
 #include "e2e/session.h"
+#include "support/faults.h"
 #include "support/program.h"
 
 namespace fs = std::filesystem;
@@ -68,13 +67,6 @@ tb::DateTime clock_of(const std::string& date, const std::string& time) {
     if (std::sscanf(date.c_str(), "%d-%d-%d", &t.day, &t.month, &t.year) != 3) ADD_FAILURE() << "date " << date;
     if (std::sscanf(time.c_str(), "%d:%d:%d", &t.hour, &t.min, &t.sec) != 3) ADD_FAILURE() << "time " << time;
     return t;
-}
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 int crlf_lines(const std::string& s) {
@@ -343,7 +335,7 @@ TEST_F(EndToEnd, APrinterFailureIsLoggedAndItsMessageStays) {
         EXPECT_FALSE(p->altscreen());
         EXPECT_TRUE(e2e::has_text(*p, "Возникла ошибка N  68  в строке 540")) << p->screen_text();
         EXPECT_TRUE(e2e::restored(*p));
-        std::string log = read_bytes(dir + "/tbrl-!!!.err");
+        std::string log = faultt::read_bytes(dir + "/tbrl-!!!.err");
         EXPECT_EQ(crlf_lines(log), 57) << "one record of 57 lines";
         EXPECT_NE(log.find(tbt::cp("Ошибка N 68 в строке 540 ") + "\r\n"), std::string::npos);
         // The record's copy of the screen holds the print question.

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "base/cp866.h"
@@ -40,13 +39,6 @@ std::string run(const std::string& cmd, int* status = nullptr) {
     int st = pclose(f);
     if (status) *status = st;
     return out;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // Libcups keeps the server it found; a new CUPS_SERVER needs it forgotten.
@@ -78,7 +70,7 @@ protected:
         server_ = run("'" + kScript + "' start '" + dir_ + "' 2>'" + dir_ + "/start.err'", &st);
         while (!server_.empty() && server_.back() == '\n') server_.pop_back();
         if (st != 0 || server_.empty()) {
-            failed_ = "the private scheduler did not start: " + slurp(dir_ + "/start.err");
+            failed_ = "the private scheduler did not start: " + faultt::read_bytes(dir_ + "/start.err");
             server_.clear();
         }
     }
@@ -107,12 +99,12 @@ protected:
     std::string captured(std::size_t n) {
         std::string got;
         for (int i = 0; i < 200; ++i) {
-            got = slurp(dir_ + "/out.txt");
+            got = faultt::read_bytes(dir_ + "/out.txt");
             if (got.size() >= n) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // nothing more may come
-        return slurp(dir_ + "/out.txt");
+        return faultt::read_bytes(dir_ + "/out.txt");
     }
     int code_of(const std::vector<std::string>& lines) {
         try {
