@@ -446,30 +446,29 @@ Memory whiptail_at_menu(const std::string& whiptail, const std::string& folder) 
 
 // ---- start-up ----
 
-// From the start of the program to the last byte of its first title frame
-// (a synchronized update).
+// From the fork of the program to the read that brought the last byte of its
+// first title frame (a synchronized update). The harness's own work (its
+// pseudo-terminal, the emulator reading the bytes) is not counted.
 double to_first_frame(const std::string& folder, bool answer_queries) {
-    const double t0 = now_ms();
     const std::unique_ptr<PtyProgram> child = start({ours()}, folder, answer_queries);
     PtyProgram& c = *child;
-    for (double give_up = t0 + 5000; now_ms() < give_up;) {
+    for (double give_up = now_ms() + 5000; now_ms() < give_up;) {
         c.pump(1);
-        if (c.output().find("\x1b[?2026l") != std::string::npos) return now_ms() - t0;
+        if (c.output().find("\x1b[?2026l") != std::string::npos) return c.last_read_at_ms() - c.forked_at_ms();
     }
     return -1;
 }
 
-// From the start to the drawn menu, the title and the credits box ended by
+// From the fork to the drawn menu, the title and the credits box ended by
 // keys typed before the program came up.
 double to_menu(const std::vector<std::string>& argv, const std::string& folder, const std::string& typed,
                const std::function<bool(const PtyProgram&)>& drawn) {
-    const double t0 = now_ms();
     const std::unique_ptr<PtyProgram> child = start(argv, folder);
     PtyProgram& c = *child;
     if (!typed.empty()) c.write(typed);
-    for (double give_up = t0 + 5000; now_ms() < give_up;) {
+    for (double give_up = now_ms() + 5000; now_ms() < give_up;) {
         c.pump(1);
-        if (drawn(c)) return now_ms() - t0;
+        if (drawn(c)) return c.last_read_at_ms() - c.forked_at_ms();
     }
     return -1;
 }
@@ -521,9 +520,46 @@ struct Series {
     double med() const { return median(v); }
 };
 
+// Start-up, each the best and the median of several runs.
+struct StartUp {
+    Series first_frame, first_frame_silent, menu_ours, menu_dialog;
+
+    void print() const {
+        std::printf("start-up, ms (least and median of several runs)    min   median\n");
+        auto times = [](const char* what, const Series& s) {
+            std::printf("%s%7.1f%9.1f\n", pad(what, 50).c_str(), s.min(), s.med());
+        };
+        times("start to the first title frame", first_frame);
+        times("  with a terminal that never answers its query", first_frame_silent);
+        times("start to the menu, title and credits typed past", menu_ours);
+        if (!menu_dialog.v.empty()) times("dialog: start to its menu", menu_dialog);
+    }
+    template <class Goal>
+    void goals(Goal goal) const {
+        goal("start to the first title frame, median, ms", first_frame.med(), "≤ 5");
+        goal("  a terminal that never answers: more, ms", first_frame_silent.med() - first_frame.med(), "≤ 30");
+    }
+};
+
+StartUp start_up(const std::string& folder, const std::string& dialog) {
+    StartUp st;
+    for (int i = 0; i < 15; ++i) st.first_frame.v.push_back(to_first_frame(folder, true));
+    for (int i = 0; i < 5; ++i) st.first_frame_silent.v.push_back(to_first_frame(folder, false));
+    for (int i = 0; i < 9; ++i) st.menu_ours.v.push_back(to_menu({ours()}, folder, "  ", menu_drawn));
+    if (!dialog.empty()) {
+        const std::string last = menu_texts().items.back();
+        for (int i = 0; i < 9; ++i)
+            st.menu_dialog.v.push_back(
+                to_menu(dialog_menu(dialog), folder, "", [&](const PtyProgram& q) { return has(q, last); }));
+    }
+    return st;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "start-up": only the start-up figures, for work on them.
+    const bool only_start_up = argc > 1 && std::string(argv[1]) == "start-up";
     char tmpl[] = "/tmp/tb-bench-XXXXXX";
     if (!mkdtemp(tmpl)) {
         std::perror("tb_bench: temporary folder");
@@ -540,6 +576,15 @@ int main() {
     std::printf("peers: dialog %s, whiptail %s\n\n", dialog.empty() ? "(not installed)" : version_of(dialog).c_str(),
                 whiptail.empty() ? "(not installed)" : version_of(whiptail).c_str());
     std::fflush(stdout);
+    if (only_start_up) {
+        const StartUp st = start_up(folder, dialog);
+        fs::remove_all(folder);
+        st.print();
+        st.goals([](const std::string& what, double now, const char* target) {
+            std::printf("%s%9.2f%s\n", pad(what, 56).c_str(), now, pad(target, 8, true).c_str());
+        });
+        return 0;
+    }
 
     // The works, three runs each, ours and dialog's in turn.
     std::vector<Ours> o;
@@ -560,17 +605,7 @@ int main() {
     Memory whip;
     if (!whiptail.empty()) whip = whiptail_at_menu(whiptail, folder);
 
-    // Start-up, each the best and the median of several runs.
-    Series first_frame, first_frame_silent, menu_ours, menu_dialog;
-    for (int i = 0; i < 9; ++i) first_frame.v.push_back(to_first_frame(folder, true));
-    for (int i = 0; i < 5; ++i) first_frame_silent.v.push_back(to_first_frame(folder, false));
-    for (int i = 0; i < 9; ++i) menu_ours.v.push_back(to_menu({ours()}, folder, "  ", menu_drawn));
-    if (!dialog.empty()) {
-        const std::string last = menu_texts().items.back();
-        for (int i = 0; i < 9; ++i)
-            menu_dialog.v.push_back(
-                to_menu(dialog_menu(dialog), folder, "", [&](const PtyProgram& q) { return has(q, last); }));
-    }
+    const StartUp st = start_up(folder, dialog);
 
     std::printf("work (the least: the fewest bytes for the same change; CPU per key: least and median of 3 runs)\n");
     std::printf("%s%s%s%s%s%s%s%s\n", pad("", 30).c_str(), pad("keys", 5, true).c_str(),
@@ -612,14 +647,8 @@ int main() {
     std::printf("\nwaiting 5 s for a key in the menu: %.1f µs CPU, %zu bytes written (dialog: %s µs CPU)\n",
                 o[0].wait_cpu_us, o[0].wait_bytes, peer ? fixed(d[0].wait_cpu_us).c_str() : "—");
 
-    std::printf("\nstart-up, ms (least and median of several runs)    min   median\n");
-    auto times = [](const char* what, const Series& s) {
-        std::printf("%s%7.1f%9.1f\n", pad(what, 50).c_str(), s.min(), s.med());
-    };
-    times("start to the first title frame", first_frame);
-    times("  with a terminal that never answers its query", first_frame_silent);
-    times("start to the menu, title and credits typed past", menu_ours);
-    if (!menu_dialog.v.empty()) times("dialog: start to its menu", menu_dialog);
+    std::printf("\n");
+    st.print();
 
     std::printf("\nmemory at the menu, MiB            resident   private written\n");
     auto mem = [](const char* what, const Memory& m) {
@@ -653,7 +682,6 @@ int main() {
              static_cast<double>(o[0].at_menu.written) / static_cast<double>(d[0].at_menu.written), "≤ 2");
     }
     goal("CPU while waiting 5 s, µs", o[0].wait_cpu_us, "0");
-    goal("start to the first title frame, median, ms", first_frame.med(), "≤ 5");
-    goal("  a terminal that never answers: more, ms", first_frame_silent.med() - first_frame.med(), "≤ 30");
+    st.goals(goal);
     return 0;
 }

@@ -208,6 +208,7 @@ PtyProgram::PtyProgram(Options o) : opt_(std::move(o)), screen_(opt_.rows, opt_.
     for (auto& s : args_s) argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    forked_at_ = now_ms();
     pid_ = fork();
     if (pid_ < 0) {
         fault(std::string("fork failed: ") + std::strerror(errno));
@@ -270,6 +271,7 @@ bool PtyProgram::pump(int timeout_ms) {
             char buf[65536];
             ssize_t r = read(master_, buf, sizeof buf);
             if (r > 0) {
+                last_read_at_ = now_ms();
                 feed(buf, static_cast<std::size_t>(r));
                 got = any = true;
             }

@@ -169,7 +169,14 @@ public:
     const std::string& output() const { return out_; }
     std::string stderr_output();
 
+    // ---- timing, on the harness's monotonic clock in ms ----
+    // Just before the fork, and when the last bytes came off the terminal
+    // (before the emulator read them): what the program took, not the harness.
+    double forked_at_ms() const { return forked_at_; }
+    double last_read_at_ms() const { return last_read_at_; }
+
 private:
+    double forked_at_ = 0, last_read_at_ = 0;
     void feed(const char* p, std::size_t n);
     void reap_if_done();
 
