@@ -67,14 +67,17 @@ std::uint32_t xterm256_rgb(int i) {
     return g << 16 | g << 8 | g;
 }
 
-// The first 16 indices are left out: terminals let users redefine them.
+// The first 16 indices are left out: terminals let users redefine them. The
+// search runs once per PC colour: every colour escape of a frame asks.
 int xterm256_index(int c) {
-    static const std::array<std::uint32_t, 240> kRest = [] {
-        std::array<std::uint32_t, 240> a{};
-        for (int i = 16; i < 256; ++i) a[static_cast<std::size_t>(i - 16)] = xterm256_rgb(i);
+    static const std::array<int, 16> kNearest = [] {
+        std::array<std::uint32_t, 240> rest{};
+        for (int i = 16; i < 256; ++i) rest[static_cast<std::size_t>(i - 16)] = xterm256_rgb(i);
+        std::array<int, 16> a{};
+        for (std::size_t k = 0; k < 16; ++k) a[k] = 16 + nearest_colour(kPcRgb[k], rest.data(), 240);
         return a;
     }();
-    return 16 + nearest_colour(kPcRgb[static_cast<unsigned>(c) & 15], kRest.data(), 240);
+    return kNearest[static_cast<unsigned>(c) & 15];
 }
 
 int ansi_index(int c) {
