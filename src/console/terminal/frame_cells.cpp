@@ -32,13 +32,16 @@ void FrameCells::put(int row, int col, const SymbolCell& c) {
         const std::string right = "\x1b[" + std::to_string(col - col_) + "C";
         out_ += row == row_ && col > col_ && right.size() < to.size() ? right : to;
     }
-    if (c.fg != fg_ || c.bg != bg_) {
+    // A blank shows no text colour: the one the terminal has stays, so that a
+    // row of lines between blanks is one colour change, not two per line.
+    const int fg = c.ch == U' ' ? fg_ : c.fg;
+    if (fg != fg_ || c.bg != bg_) {
         // Only the colour that changed, when the other is known.
         std::string p;
-        if (c.fg != fg_) p = parameter(c.fg, true);
+        if (fg != fg_) p = parameter(fg, true);
         if (c.bg != bg_) p += (p.empty() ? "" : ";") + parameter(c.bg, false);
         out_ += "\x1b[" + p + 'm';
-        fg_ = c.fg;
+        fg_ = fg;
         bg_ = c.bg;
     }
     caps_.charset.append(out_, c.ch);
