@@ -116,9 +116,11 @@ TEST(Package, HoldsTheProgramItsTextsAndPagesAndLintianFindsNoFault) {
     }
     for (const char* f : files) EXPECT_TRUE(held.count(f)) << "missing: " << f << "\n" << list.out;
 
-    // Dependencies as dpkg-shlibdeps finds them in the program.
+    // Dependencies as dpkg-shlibdeps finds them in the program, and the
+    // libraries it loads when it needs them (printing, symbols). The C++
+    // runtime is linked into the program.
     Ran depends = run("dpkg-deb --field " + quoted(deb) + " Depends");
-    for (const char* lib : {"libc6", "libcups2", "libchafa0", "libtinfo6", "libstdc++6"})
+    for (const char* lib : {"libc6", "libcups2", "libchafa0", "libglib2.0-0", "libtinfo6", "zlib1g"})
         EXPECT_NE(depends.out.find(lib), std::string::npos) << depends.out;
     EXPECT_EQ(run("dpkg-deb --field " + quoted(deb) + " Version").out, std::string(TB_VERSION) + "\n");
 
