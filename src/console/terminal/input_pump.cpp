@@ -31,11 +31,17 @@ void InputPump::take_keys(const Capabilities& caps) {
     for (const KeyString& k : caps.keys) dec_.add_sequence(k.bytes, k.key);
 }
 
-bool InputPump::ask_sixel(Display& display) {
+void InputPump::ask_sixel(Display& display) {
     display.query("\x1b[c");
-    const double until = now_seconds() + kAnswerWait;
-    bool sixel = false, answered = false;
-    while (!answered) {
+    asked_ = true;
+    asked_at_ = now_seconds();
+}
+
+bool InputPump::sixel_answer() {
+    if (!answer_pending()) return sixel_;
+    const double until = asked_at_ + kAnswerWait;
+    bool came = false;
+    while (!came) {
         double left = until - now_seconds();
         if (left <= 0) break;
         pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -48,15 +54,16 @@ bool InputPump::ask_sixel(Display& display) {
         dec_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
         while (auto e = dec_.next()) {
             if (e->kind == InputEvent::Attributes) {
-                answered = true;
-                sixel = e->sixel;
+                came = true;
+                sixel_ = e->sixel;
             } else {
                 early_.push_back(*e);
             }
         }
     }
+    answered_ = true;
     held_since_ = now_seconds();
-    return sixel;
+    return sixel_;
 }
 
 std::optional<RawKey> InputPump::take_event() {

@@ -23,9 +23,16 @@ public:
 
     // The description's key strings and the character set of typed bytes.
     void take_keys(const Capabilities& caps);
-    // A device-attributes query: the one sure sign of sixel graphics. Keys
-    // typed meanwhile are kept; a terminal that does not answer costs 25 ms.
-    bool ask_sixel(Display& display);
+    // A device-attributes query: the one sure sign of sixel graphics. It is
+    // sent at set-up and its answer taken when it is first needed, so that the
+    // program gets on with its start while the answer travels.
+    void ask_sixel(Display& display);
+    // The query was sent and its answer not yet taken.
+    bool answer_pending() const { return asked_ && !answered_; }
+    // Whether the answer names sixel graphics, awaited until 25 ms after the
+    // query (a terminal that does not answer: no). Keys typed before it are
+    // kept. Once taken, the same answer.
+    bool sixel_answer();
 
     // The next key; without wait, none when none came (and a frame of an
     // animation is shown). A character CP866 cannot hold, a paste that lost
@@ -43,6 +50,9 @@ private:
     InputDecoder dec_;
     std::deque<InputEvent> early_;  // what came with the answer to the attributes query
     double held_since_ = 0;
+    // The attributes query: when it went out, and its answer once taken.
+    bool asked_ = false, answered_ = false, sixel_ = false;
+    double asked_at_ = 0;
 };
 
 }  // namespace tb

@@ -44,11 +44,16 @@ bool TerminalConsole::setup(std::string& why) {
 
     input_.take_keys(caps_);
     const char* term = env("TERM");
-    if (caps_.pixels == PixelProtocol::None && term && std::strcmp(term, "linux") != 0 && input_.ask_sixel(display_))
-        detect_graphics(caps_, env, caps_.colours, caps_.rgb, true);
+    if (caps_.pixels == PixelProtocol::None && term && std::strcmp(term, "linux") != 0) input_.ask_sixel(display_);
     session_.open_speaker(term);
     presenter_.start();
     return true;
+}
+
+void TerminalConsole::take_answer() {
+    if (!input_.answer_pending()) return;
+    auto env = [](const char* name) -> const char* { return std::getenv(name); };
+    if (input_.sixel_answer()) detect_graphics(caps_, env, caps_.colours, caps_.rgb, true);
 }
 
 DateTime TerminalConsole::now() {
@@ -61,6 +66,7 @@ DateTime TerminalConsole::now() {
 void TerminalConsole::print_job(const std::vector<std::string>& lines) { cups_print_job(*this, lines); }
 
 void TerminalConsole::pause_step() {
+    take_answer();
     const double end = now_seconds() + kPauseStepMicros * 1e-6;
     if (Speaker* s = session_.speaker()) s->update(now_seconds());
     presenter_.show(false);
@@ -68,6 +74,7 @@ void TerminalConsole::pause_step() {
 }
 
 void TerminalConsole::frame() {
+    take_answer();
     if (Speaker* s = session_.speaker()) s->update(now_seconds());
     presenter_.show(false);
 }

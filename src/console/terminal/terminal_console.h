@@ -24,30 +24,49 @@ public:
     // Null, with the reason in why, when standard input and output are not a
     // terminal or the terminal cannot be set up.
     static std::unique_ptr<TerminalConsole> open(std::string& why);
-    ~TerminalConsole() override = default;
+    // An answer still on its way is taken first, so that it does not reach
+    // the shell after the program.
+    ~TerminalConsole() override { take_answer(); }
 
     // ---- Backend ----
     void tone(float hz, float ticks) override;
     void beep() override { presenter_.ring(); }
     void pause_step() override;
     void frame() override;
-    bool mode_available(Mode m) override { return m != Mode::High || caps_.shows_high_mode(); }
+    bool mode_available(Mode m) override {
+        take_answer();
+        return m != Mode::High || caps_.shows_high_mode();
+    }
     void print_job(const std::vector<std::string>& lines) override;
     DateTime now() override;
     void final_message(std::string_view s) override {
+        take_answer();
         session_.final_message(s, screen.page(0),
                                static_cast<std::uint8_t>((screen.bg() & 15) << 4 | (screen.fg() & 15)));
     }
-    void fatal_report(std::string_view s) override { session_.fatal_report(s); }
+    void fatal_report(std::string_view s) override {
+        take_answer();
+        session_.fatal_report(s);
+    }
 
 protected:
-    std::optional<RawKey> read_raw(bool wait) override { return input_.read(wait); }
-    void present() override { presenter_.show(true); }
+    std::optional<RawKey> read_raw(bool wait) override {
+        take_answer();
+        return input_.read(wait);
+    }
+    void present() override {
+        take_answer();
+        presenter_.show(true);
+    }
     void cursor_shape(bool visible) override { presenter_.want_cursor(visible); }
 
 private:
     TerminalConsole();
     bool setup(std::string& why);
+    // The terminal's answer to the attributes query, taken into the record
+    // before anything is drawn or a key read: everything until then went on
+    // while it travelled.
+    void take_answer();
 
     // In this order: each is built on those before it, and the session's end
     // still writes through the display.

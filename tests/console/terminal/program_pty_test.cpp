@@ -9,11 +9,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include "base/cp866.h"
 #include "console/headless/headless.h"
@@ -286,6 +289,29 @@ TEST_F(ProgramInPty, ATerminalThatNeverAnswersReachesTheMenu) {
     EXPECT_TRUE(p.wait_for(menu_shown, 5000)) << p.screen_text();
     EXPECT_NE(p.output().find("\x1b[c"), std::string::npos) << "the query was not asked";
     EXPECT_EQ(p.output().find("\x1bP"), std::string::npos) << "a sixel image without an answer that names sixel";
+}
+
+// The answer to the attributes query is taken when the title first draws,
+// the program's start going on while it travels: an answer that comes 10 ms
+// after the query still makes the very first frame a sixel picture, and keys
+// typed meanwhile still reach the menu.
+TEST_F(ProgramInPty, ALateAnswerStillDecidesTheFirstFrame) {
+    PtyProgram::Options o;
+    o.cwd = folder_;
+    o.answer_queries = false;
+    PtyProgram p(o);
+    ASSERT_TRUE(p.wait_for([](const PtyProgram& q) { return q.output().find("\x1b[c") != std::string::npos; }, 5000));
+    p.write(" ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    p.write("\x1b[?63;1;2;4;6;9;15;22c ");
+    ASSERT_TRUE(
+        p.wait_for([](const PtyProgram& q) { return q.output().find("\x1b[?2026l") != std::string::npos; }, 5000));
+    const std::string& out = p.output();
+    const std::size_t start = out.find("\x1b[?2026h"), end = out.find("\x1b[?2026l");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_NE(out.substr(start, end - start).find("\x1bP"), std::string::npos)
+        << "the first frame is not a sixel picture";
+    EXPECT_TRUE(p.wait_for(menu_shown, 5000)) << p.screen_text();
 }
 
 // Moving the highlight changes two item rows and the description band: only
