@@ -11,6 +11,7 @@
 // apart. Each run is made three times, ours and the peers' in turn, and the
 // CPU figures are the least and the median of the three. Nothing here is a
 // test: it prints figures.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -125,6 +126,16 @@ tbb::Screen snapshot(const PtyProgram& p) {
 struct Memory {
     long resident = 0, written = 0;
 };
+// A program just built has its pages still unwritten in the page cache; the
+// kernel counts those as private dirty pages of every process that maps them,
+// until they are written back. Written out first, they count as what they are.
+void write_back(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 Memory memory_of(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
     Memory m;
@@ -570,6 +581,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::copy_file(fs::path(TB_BUILD_DIR) / f, fs::path(folder) / f, ec);
     }
+    write_back(ours());
     const std::string lecture = folder + "/lecture.txt";
     const std::string dialog = find_program("dialog"), whiptail = find_program("whiptail");
     std::printf("ТИМБРАЛ in a pseudo-terminal (xterm-256color, 80x25): %s\n", ours().c_str());
