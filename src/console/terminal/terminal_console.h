@@ -33,9 +33,12 @@ public:
     void beep() override { presenter_.ring(); }
     void pause_step() override;
     void frame() override;
+    // Only a terminal of few colours needs the answer (sixel) to show the
+    // 640x350 mode; elsewhere the title draws on while the answer travels.
     bool mode_available(Mode m) override {
-        take_answer();
-        return m != Mode::High || caps_.shows_high_mode();
+        if (m != Mode::High) return true;
+        if (!caps_.shows_high_mode()) take_answer();
+        return caps_.shows_high_mode();
     }
     void print_job(const std::vector<std::string>& lines) override;
     DateTime now() override;
