@@ -71,16 +71,18 @@ namespace {
 // holds an area (two pixels each way of one colour more than twice).
 int line_colour(const Framebuffer& fb, int r, int c, int* count = nullptr) {
     const int w = fb.width(), cw = w / 80, chh = fb.height() / 25;
-    const int x0 = c * cw, y0 = r * chh, x1 = x0 + cw - 1, y1 = y0 + chh - 1;
-    const std::vector<std::uint8_t>& px = fb.pixels();
-    const auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)] & 15; };
+    const std::uint8_t* cell = fb.pixels().data() + static_cast<std::ptrdiff_t>(r * chh * w + c * cw);
     int n[16] = {}, solid = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const int k = at(x, y);
+    for (int y = 0; y < chh; ++y) {
+        const std::uint8_t* row = cell + static_cast<std::ptrdiff_t>(y * w);
+        for (int x = 0; x < cw; ++x) {
+            const int k = row[x] & 15;
             ++n[k];
-            if (k != 0 && x < x1 && y < y1 && at(x + 1, y) == k && at(x, y + 1) == k && at(x + 1, y + 1) == k) ++solid;
+            if (k == 0 || x == cw - 1 || y == chh - 1) continue;
+            const std::uint8_t* below = row + w;
+            if ((row[x + 1] & 15) == k && (below[x] & 15) == k && (below[x + 1] & 15) == k) ++solid;
         }
+    }
     if (solid > 2) return -1;
     int k = 0;
     for (int i = 1; i < 16; ++i)
@@ -108,20 +110,29 @@ SymbolCell SymbolGrid::line(const Framebuffer& fb, int r, int c, int one_colour)
     // beside it (or a row or column off) in the neighbouring cell.
     int sides = 0;
     if (k != 0) {
-        for (int y = y0; y <= y1; ++y)
-            for (int d = -1; d <= 1; ++d) {
-                const int yy = y + d;
-                if (yy < y0 || yy > y1) continue;
-                if (c > 0 && at(x0, y) == k && at(x0 - 1, yy) == k) sides |= 1;
-                if (c < 79 && at(x1, y) == k && at(x1 + 1, yy) == k) sides |= 2;
+        const auto pixel = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)] & 15; };
+        // Column x of the cell and column beside of the neighbour: a pixel of
+        // the line in one with one in the other a row up, level or down.
+        const auto meets_across = [&](int x, int beside) {
+            for (int y = y0; y <= y1; ++y) {
+                if (pixel(x, y) != k) continue;
+                for (int yy = std::max(y - 1, y0); yy <= std::min(y + 1, y1); ++yy)
+                    if (pixel(beside, yy) == k) return true;
             }
-        for (int x = x0; x <= x1; ++x)
-            for (int d = -1; d <= 1; ++d) {
-                const int xx = x + d;
-                if (xx < x0 || xx > x1) continue;
-                if (r > 0 && at(x, y0) == k && at(xx, y0 - 1) == k) sides |= 4;
-                if (r < 24 && at(x, y1) == k && at(xx, y1 + 1) == k) sides |= 8;
+            return false;
+        };
+        const auto meets_along = [&](int y, int beside) {
+            for (int x = x0; x <= x1; ++x) {
+                if (pixel(x, y) != k) continue;
+                for (int xx = std::max(x - 1, x0); xx <= std::min(x + 1, x1); ++xx)
+                    if (pixel(xx, beside) == k) return true;
             }
+            return false;
+        };
+        if (c > 0 && meets_across(x0, x0 - 1)) sides |= 1;
+        if (c < 79 && meets_across(x1, x1 + 1)) sides |= 2;
+        if (r > 0 && meets_along(y0, y0 - 1)) sides |= 4;
+        if (r < 24 && meets_along(y1, y1 + 1)) sides |= 8;
     }
     // A line that leaves a cell through its very corner, into the cell
     // diagonally beside it, goes there through the cell beside the upper of the
@@ -210,25 +221,33 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         return low ? kLowPc[index & 3] : index & 15;
     };
 
+    // The mode's own colours snapped once: every cell of one colour asks.
+    int snapped[16];
+    for (int i = 0; i < 16; ++i) snapped[i] = snap(static_cast<int>(lut[i]));
+
+    // With no picture before (or one of another mode) every cell is new.
+    bool all = false;
     if (mode_ != fb.mode() || symbol_px_.size() != px.size()) {
         symbol_.assign(25 * 80, SymbolCell{});
         line_.assign(25 * 80, SymbolCell{});
-        symbol_px_.assign(px.size(), 0xFF);  // no picture matches
+        symbol_px_.resize(px.size());
         symbol_known_.assign(25 * 80, false);
         mode_ = fb.mode();
+        all = true;
     }
-    auto changed = [&](int r, int c) {
-        for (int y = r * chh; y < (r + 1) * chh; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y * w + c * cw);
-            if (std::memcmp(px.data() + at, symbol_px_.data() + at, static_cast<std::size_t>(cw)) != 0) return true;
-        }
-        return false;
-    };
     // The pixel value of a cell all of one value, else -1.
     auto one_colour = [&](int r, int c) {
         const std::uint8_t k = px[static_cast<std::size_t>(r * chh * w + c * cw)];
+        // A row of a 640x350 cell is eight pixels: one word to compare.
+        const std::uint64_t all_k = 0x0101010101010101ull * k;
         for (int y = r * chh; y < (r + 1) * chh; ++y) {
             const std::uint8_t* row = px.data() + y * w + c * cw;
+            if (cw == 8) {
+                std::uint64_t v;
+                std::memcpy(&v, row, 8);
+                if (v != all_k) return -1;
+                continue;
+            }
             for (int x = 0; x < cw; ++x)
                 if (row[x] != k) return -1;
         }
@@ -260,7 +279,21 @@ bool SymbolGrid::update(const Framebuffer& fb) {
         if (sym.ch == U' ') sym.fg = sym.bg;
         return sym;
     };
-    std::vector<bool> dirty(25 * 80);
+    // The cells whose pixels differ from the last picture's, row of pixels
+    // by row: an animation's frame leaves most rows as they were.
+    std::vector<bool> dirty(25 * 80, all);
+    bool any = all;
+    for (int y = 0; !all && y < 25 * chh; ++y) {
+        const std::uint8_t* now = px.data() + static_cast<std::ptrdiff_t>(y * w);
+        const std::uint8_t* was = symbol_px_.data() + static_cast<std::ptrdiff_t>(y * w);
+        if (std::memcmp(now, was, static_cast<std::size_t>(w)) == 0) continue;
+        for (int c = 0; c < 80; ++c) {
+            const std::size_t i = static_cast<std::size_t>(y / chh * 80 + c);
+            if (!dirty[i] && std::memcmp(now + c * cw, was + c * cw, static_cast<std::size_t>(cw)) != 0)
+                dirty[i] = any = true;
+        }
+    }
+    if (any) std::memcpy(symbol_px_.data(), px.data(), px.size());
     std::vector<int> one(25 * 80, -2);  // one_colour of a cell, -2 until asked
     auto one_colour_of = [&](int r, int c) {
         int& k = one[static_cast<std::size_t>(r * 80 + c)];
@@ -270,11 +303,7 @@ bool SymbolGrid::update(const Framebuffer& fb) {
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
             const std::size_t i = static_cast<std::size_t>(r * 80 + c);
-            if (!changed(r, c)) continue;
-            dirty[i] = true;
-            for (int y = r * chh; y < (r + 1) * chh; ++y)
-                std::memcpy(symbol_px_.data() + y * w + c * cw, px.data() + y * w + c * cw,
-                            static_cast<std::size_t>(cw));
+            if (!dirty[i]) continue;
             // A cell all of one colour is a blank in that colour: chafa's
             // choice for such a cell, whatever lies around it, so that it is
             // not asked (the first frame, black crossed by the grid's lines,
@@ -282,7 +311,7 @@ bool SymbolGrid::update(const Framebuffer& fb) {
             const int k = one_colour_of(r, c);
             symbol_known_[i] = k >= 0;
             if (k >= 0) {
-                const int colour = snap(static_cast<int>(lut[k & 15]));
+                const int colour = snapped[k & 15];
                 symbol_[i] = SymbolCell{U' ', colour, colour};
             }
         }
