@@ -314,6 +314,43 @@ TEST_F(ProgramInPty, ALateAnswerStillDecidesTheFirstFrame) {
     EXPECT_TRUE(p.wait_for(menu_shown, 5000)) << p.screen_text();
 }
 
+// On a terminal of eight colours only sixel graphics show the 640x350 title:
+// there the mode waits for the answer (10 ms late here). With sixel the
+// first picture is the 640x350 variant (its grid in green, #00AA00); without,
+// the 320x200 variant in symbols (its grid in light magenta, as magenta).
+TEST_F(ProgramInPty, OnEightColoursTheAnswerChoosesTheTitlesVariant) {
+    struct Case {
+        const char* name;
+        const char* answer;
+        bool sixel;
+    };
+    const Case cases[] = {{"sixel", "\x1b[?63;1;2;4;6;9;15;22c", true}, {"no sixel", "\x1b[?62;22c", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyProgram::Options o;
+        o.cwd = folder_;
+        o.term = "xterm";
+        o.answer_queries = false;
+        PtyProgram p(o);
+        ASSERT_TRUE(
+            p.wait_for([](const PtyProgram& q) { return q.output().find("\x1b[c") != std::string::npos; }, 5000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        p.write(c.answer);
+        ASSERT_TRUE(
+            p.wait_for([](const PtyProgram& q) { return q.output().find("\x1b[?2026l") != std::string::npos; }, 5000));
+        const std::string first = p.output().substr(0, p.output().find("\x1b[?2026l"));
+        if (c.sixel) {
+            EXPECT_NE(first.find("\x1bP"), std::string::npos) << "no sixel picture";
+            EXPECT_NE(first.find(";2;0;67;0"), std::string::npos) << "not the 640x350 variant's green";
+        } else {
+            EXPECT_EQ(first.find("\x1bP"), std::string::npos);
+            const tbt::PtyCell corner = p.cell(1, 1);
+            EXPECT_EQ(corner.ch, U'│');
+            EXPECT_EQ(corner.fg_index, 5) << "not the 320x200 variant's grid";
+        }
+    }
+}
+
 // Moving the highlight changes two item rows and the description band: only
 // those cells go to the terminal, not the screen again.
 TEST_F(ProgramInPty, OnlyChangedCellsAreWritten) {
