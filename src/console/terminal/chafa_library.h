@@ -34,4 +34,9 @@ struct ChafaLibrary {
 // package depends on it).
 const ChafaLibrary* chafa_library();
 
+// The graphics are off: the pages of chafa and of the libraries it brought
+// (their code and constant data, which no one else maps) are given back to
+// the system. Nothing is unloaded: the next use reads them in again.
+void rest_chafa_library();
+
 }  // namespace tb

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/cp866.h"
+#include "console/terminal/chafa_library.h"
 #include "console/terminal/clock.h"
 #include "console/terminal/placement.h"
 #include "console/terminal/signals.h"
@@ -51,6 +52,7 @@ void Presenter::show(bool force) {
         // until then its pictures and state are given back to the system.
         gfx_.reset();
         ::malloc_trim(0);
+        rest_chafa_library();
     }
     if (small_) {
         if (!notice_shown_) show_notice();
