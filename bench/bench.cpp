@@ -441,6 +441,19 @@ Peer run_dialog(const std::string& dialog, const std::string& folder, const std:
     return p;
 }
 
+// At the menu after the title was watched into its sweep (the prompt shown
+// in symbols: chafa and GLib were loaded for it) and then typed past.
+Memory ours_after_title(const std::string& folder) {
+    const std::unique_ptr<PtyProgram> child = start({ours()}, folder);
+    PtyProgram& c = *child;
+    const bool swept = c.wait_for([](const PtyProgram& q) { return has(q, "Нажмите"); }, 30000);
+    if (c.pid() <= 0 || !swept) return {};
+    settle(c, 1000, 1000);
+    if (!pass_to_menu(c)) return {};
+    settle(c, 200, 100);
+    return memory_of(c.pid());
+}
+
 Memory whiptail_at_menu(const std::string& whiptail, const std::string& folder) {
     const MenuTexts m = menu_texts();
     std::vector<std::string> argv = {whiptail, "--notags", "--menu", "ТИМБРАЛ", "12", "50", "4"};
@@ -616,6 +629,7 @@ int main(int argc, char** argv) {
     const bool peer = !d.empty() && std::all_of(d.begin(), d.end(), [](const Peer& p) { return p.ok; });
     Memory whip;
     if (!whiptail.empty()) whip = whiptail_at_menu(whiptail, folder);
+    const Memory watched = ours_after_title(folder);
 
     const StartUp st = start_up(folder, dialog);
 
@@ -667,6 +681,7 @@ int main(int argc, char** argv) {
         std::printf("%s%9.2f%18.2f\n", pad(what, 34).c_str(), mib(m.resident), mib(m.written));
     };
     mem("ТИМБРАЛ", o[0].at_menu);
+    if (watched.resident) mem("ТИМБРАЛ after the title's sweep", watched);
     if (peer) mem("dialog", d[0].at_menu);
     if (whip.resident) mem("whiptail", whip);
     std::printf("\n");
@@ -692,6 +707,12 @@ int main(int argc, char** argv) {
              static_cast<double>(o[0].at_menu.resident) / static_cast<double>(d[0].at_menu.resident), "≤ 1.5");
         goal("private written at the menu / dialog's",
              static_cast<double>(o[0].at_menu.written) / static_cast<double>(d[0].at_menu.written), "≤ 2");
+        if (watched.resident) {
+            goal("  after the title's sweep: resident / dialog's",
+                 static_cast<double>(watched.resident) / static_cast<double>(d[0].at_menu.resident), "≤ 1.5");
+            goal("  after the title's sweep: private written / dialog's",
+                 static_cast<double>(watched.written) / static_cast<double>(d[0].at_menu.written), "≤ 2");
+        }
     }
     goal("CPU while waiting 5 s, µs", o[0].wait_cpu_us, "0");
     st.goals(goal);
