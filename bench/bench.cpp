@@ -448,7 +448,8 @@ Memory ours_after_title(const std::string& folder) {
     PtyProgram& c = *child;
     const bool swept = c.wait_for([](const PtyProgram& q) { return has(q, "Нажмите"); }, 30000);
     if (c.pid() <= 0 || !swept) return {};
-    settle(c, 1000, 1000);
+    // A second into the sweep, which draws all the while.
+    for (double until = now_ms() + 1000; now_ms() < until;) c.pump(static_cast<int>(until - now_ms()) + 1);
     if (!pass_to_menu(c)) return {};
     settle(c, 200, 100);
     return memory_of(c.pid());
