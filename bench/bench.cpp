@@ -471,20 +471,20 @@ Memory whiptail_at_menu(const std::string& whiptail, const std::string& folder) 
 
 // ---- start-up ----
 
-// From the fork of the program to the read that brought the last byte of its
+// From the exec of the program to the read that brought the last byte of its
 // first title frame (a synchronized update). The harness's own work (its
-// pseudo-terminal, the emulator reading the bytes) is not counted.
+// fork, its pseudo-terminal, the emulator reading the bytes) is not counted.
 double to_first_frame(const std::string& folder, bool answer_queries) {
     const std::unique_ptr<PtyProgram> child = start({ours()}, folder, answer_queries);
     PtyProgram& c = *child;
     for (double give_up = now_ms() + 5000; now_ms() < give_up;) {
         c.pump(1);
-        if (c.output().find("\x1b[?2026l") != std::string::npos) return c.last_read_at_ms() - c.forked_at_ms();
+        if (c.output().find("\x1b[?2026l") != std::string::npos) return c.last_read_at_ms() - c.execed_at_ms();
     }
     return -1;
 }
 
-// From the fork to the drawn menu, the title and the credits box ended by
+// From the exec to the drawn menu, the title and the credits box ended by
 // keys typed before the program came up.
 double to_menu(const std::vector<std::string>& argv, const std::string& folder, const std::string& typed,
                const std::function<bool(const PtyProgram&)>& drawn) {
@@ -493,7 +493,7 @@ double to_menu(const std::vector<std::string>& argv, const std::string& folder, 
     if (!typed.empty()) c.write(typed);
     for (double give_up = now_ms() + 5000; now_ms() < give_up;) {
         c.pump(1);
-        if (drawn(c)) return c.last_read_at_ms() - c.forked_at_ms();
+        if (drawn(c)) return c.last_read_at_ms() - c.execed_at_ms();
     }
     return -1;
 }

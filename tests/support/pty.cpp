@@ -208,6 +208,9 @@ PtyProgram::PtyProgram(Options o) : opt_(std::move(o)), screen_(opt_.rows, opt_.
     for (auto& s : args_s) argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    // The child tells the moment it execs through a pipe that closes with the exec.
+    int execp[2] = {-1, -1};
+    if (pipe2(execp, O_CLOEXEC) != 0) execp[0] = execp[1] = -1;
     forked_at_ = now_ms();
     pid_ = fork();
     if (pid_ < 0) {
@@ -230,8 +233,18 @@ PtyProgram::PtyProgram(Options o) : opt_(std::move(o)), screen_(opt_.rows, opt_.
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
         if (chdir(cwd.c_str()) != 0) _exit(126);
+        if (execp[1] >= 0) {
+            const double at = now_ms();
+            (void)!::write(execp[1], &at, sizeof at);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
+    }
+    if (execp[1] >= 0) {
+        close(execp[1]);
+        double at = 0;
+        if (::read(execp[0], &at, sizeof at) == static_cast<ssize_t>(sizeof at)) execed_at_ = at;
+        close(execp[0]);
     }
     if (errp[1] >= 0) close(errp[1]);
     err_pipe_ = errp[0];

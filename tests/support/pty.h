@@ -169,14 +169,17 @@ public:
     const std::string& output() const { return out_; }
     std::string stderr_output();
 
-    // ---- timing, on the harness's monotonic clock in ms ----
-    // Just before the fork, and when the last bytes came off the terminal
-    // (before the emulator read them): what the program took, not the harness.
+    // ---- timing, on the monotonic clock in ms ----
+    // Just before the fork; in the child just before it execs the program
+    // (the fork's time if that was not told); and when the last bytes came
+    // off the terminal (before the emulator read them): what the program took,
+    // not the harness.
     double forked_at_ms() const { return forked_at_; }
+    double execed_at_ms() const { return execed_at_ > 0 ? execed_at_ : forked_at_; }
     double last_read_at_ms() const { return last_read_at_; }
 
 private:
-    double forked_at_ = 0, last_read_at_ = 0;
+    double forked_at_ = 0, execed_at_ = 0, last_read_at_ = 0;
     void feed(const char* p, std::size_t n);
     void reap_if_done();
 
