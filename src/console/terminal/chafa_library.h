@@ -35,8 +35,8 @@ struct ChafaLibrary {
 const ChafaLibrary* chafa_library();
 
 // The graphics are off: the pages of chafa and of the libraries it brought
-// (their code and constant data, which no one else maps) are given back to
-// the system. Nothing is unloaded: the next use reads them in again.
+// that hold their code and constant data are given back to the system, those
+// no other process maps. Nothing is unloaded: the next use reads them in again.
 void rest_chafa_library();
 
 }  // namespace tb
