@@ -111,28 +111,22 @@ SymbolCell SymbolGrid::line(const Framebuffer& fb, int r, int c, int one_colour)
     int sides = 0;
     if (k != 0) {
         const auto pixel = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)] & 15; };
-        // Column x of the cell and column beside of the neighbour: a pixel of
-        // the line in one with one in the other a row up, level or down.
-        const auto meets_across = [&](int x, int beside) {
-            for (int y = y0; y <= y1; ++y) {
-                if (pixel(x, y) != k) continue;
-                for (int yy = std::max(y - 1, y0); yy <= std::min(y + 1, y1); ++yy)
-                    if (pixel(beside, yy) == k) return true;
+        // Along the edge of n pixels from x, y in steps of dx, dy: a pixel of
+        // the line with one in the neighbour (off by ox, oy) level with it or
+        // a pixel either way along.
+        const auto meets = [&](int x, int y, int dx, int dy, int n, int ox, int oy) {
+            for (int i = 0; i < n; ++i) {
+                if (pixel(x + i * dx, y + i * dy) != k) continue;
+                for (int j = std::max(i - 1, 0); j <= std::min(i + 1, n - 1); ++j)
+                    if (pixel(x + j * dx + ox, y + j * dy + oy) == k) return true;
             }
             return false;
         };
-        const auto meets_along = [&](int y, int beside) {
-            for (int x = x0; x <= x1; ++x) {
-                if (pixel(x, y) != k) continue;
-                for (int xx = std::max(x - 1, x0); xx <= std::min(x + 1, x1); ++xx)
-                    if (pixel(xx, beside) == k) return true;
-            }
-            return false;
-        };
-        if (c > 0 && meets_across(x0, x0 - 1)) sides |= 1;
-        if (c < 79 && meets_across(x1, x1 + 1)) sides |= 2;
-        if (r > 0 && meets_along(y0, y0 - 1)) sides |= 4;
-        if (r < 24 && meets_along(y1, y1 + 1)) sides |= 8;
+        const int rows = y1 - y0 + 1;
+        if (c > 0 && meets(x0, y0, 0, 1, rows, -1, 0)) sides |= 1;
+        if (c < 79 && meets(x1, y0, 0, 1, rows, 1, 0)) sides |= 2;
+        if (r > 0 && meets(x0, y0, 1, 0, cw, 0, -1)) sides |= 4;
+        if (r < 24 && meets(x0, y1, 1, 0, cw, 0, 1)) sides |= 8;
     }
     // A line that leaves a cell through its very corner, into the cell
     // diagonally beside it, goes there through the cell beside the upper of the
