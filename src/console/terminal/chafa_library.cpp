@@ -26,19 +26,46 @@ std::set<std::string> loaded_objects() {
     return names;
 }
 
-// What loading chafa brought: chafa, GLib and theirs.
-std::set<std::string>& brought() {
-    static std::set<std::string> names;
-    return names;
+struct Pages {
+    std::uintptr_t from, to;
+};
+
+// The segments never written (their pages are the file's own) of every
+// loaded object but those named.
+std::vector<Pages> read_only_segments(const std::set<std::string>& except) {
+    struct Walk {
+        const std::set<std::string>& except;
+        std::vector<Pages> found;
+        std::uintptr_t page;
+    } walk{except, {}, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE))};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            Walk& w = *static_cast<Walk*>(data);
+            if (!info->dlpi_name || !*info->dlpi_name || w.except.count(info->dlpi_name)) return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W)) continue;
+                const std::uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+                w.found.push_back({start & ~(w.page - 1), (start + ph.p_memsz + w.page - 1) & ~(w.page - 1)});
+            }
+            return 0;
+        },
+        &walk);
+    return walk.found;
+}
+
+// Those of what loading chafa brought: chafa, GLib and theirs.
+std::vector<Pages>& chafas_pages() {
+    static std::vector<Pages> pages;
+    return pages;
 }
 
 const ChafaLibrary* load() {
     static ChafaLibrary lib;
     const std::set<std::string> before = loaded_objects();
     void* h = ::dlopen("libchafa.so.0", RTLD_NOW | RTLD_LOCAL);
-    for (const std::string& name : loaded_objects())
-        if (!before.count(name)) brought().insert(name);
     if (!h) return nullptr;
+    chafas_pages() = read_only_segments(before);
     bool all = true;
     // GLib's functions are found through chafa's handle, among its dependencies.
 #define TB_CHAFA_BIND(f)                                      \
@@ -57,33 +84,8 @@ const ChafaLibrary* chafa_library() {
 }
 
 void rest_chafa_library() {
-    if (brought().empty()) return;
-    struct Range {
-        std::uintptr_t from, to;
-    };
-    std::vector<Range> ranges;
-    struct Walk {
-        const std::set<std::string>* names;
-        std::vector<Range>* ranges;
-        std::uintptr_t page;
-    } walk{&brought(), &ranges, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE))};
-    ::dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            const Walk& w = *static_cast<Walk*>(data);
-            if (!info->dlpi_name || !w.names->count(info->dlpi_name)) return 0;
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-                // Only segments never written: their pages are the file's own.
-                if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W)) continue;
-                const std::uintptr_t from = (info->dlpi_addr + ph.p_vaddr) & ~(w.page - 1);
-                const std::uintptr_t to = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz + w.page - 1) & ~(w.page - 1);
-                w.ranges->push_back({from, to});
-            }
-            return 0;
-        },
-        &walk);
     // A hint: a kernel without it leaves the pages where they are.
-    for (const Range& r : ranges) ::madvise(reinterpret_cast<void*>(r.from), r.to - r.from, MADV_PAGEOUT);
+    for (const Pages& p : chafas_pages()) ::madvise(reinterpret_cast<void*>(p.from), p.to - p.from, MADV_PAGEOUT);
 }
 
 }  // namespace tb
