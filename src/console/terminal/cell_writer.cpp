@@ -1,6 +1,8 @@
 #include "console/terminal/cell_writer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "base/cp866.h"
 #include "console/terminal/palette.h"
@@ -18,15 +20,74 @@ int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; }
 
 // A control sequence with one number whose default is 1, left out where it is 1.
 int csi1(int n) { return 3 + (n == 1 ? 0 : digits(n)); }
-void put_csi1(std::string& out, int n, char final) {
-    out += "\x1b[";
-    if (n != 1) out += std::to_string(n);
-    out += final;
-}
 
 constexpr std::uint32_t kNever = 1u << 30;
 
 }  // namespace
+
+// The bytes of an update gathered in a buffer of their own and added to the
+// caller's string in a few pieces: a key's update is some hundred short
+// pieces, each a call into the string otherwise.
+class CellWriter::Out {
+public:
+    explicit Out(std::string& s) : s_(s) {}
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
+    ~Out() { flush(); }
+
+    void put(char c) {
+        room(1);
+        *p_++ = c;
+    }
+    void put(std::string_view v) {
+        if (v.size() > kRoom) {
+            flush();
+            s_.append(v);
+            return;
+        }
+        room(v.size());
+        std::memcpy(p_, v.data(), v.size());
+        p_ += v.size();
+    }
+    // A glyph's word copied whole, then counted by its length.
+    void glyph(const std::array<char, 8>& bytes, std::size_t len) {
+        room(bytes.size());
+        std::memcpy(p_, bytes.data(), bytes.size());
+        p_ += len;
+    }
+    void number(int n) {
+        room(11);
+        char d[11];
+        int k = 0;
+        do d[k++] = static_cast<char>('0' + n % 10);
+        while ((n /= 10) > 0);
+        while (k > 0) *p_++ = d[--k];
+    }
+    void csi() {
+        room(2);
+        *p_++ = '\x1b';
+        *p_++ = '[';
+    }
+    // A control sequence with one number whose default is 1, left out where it is 1.
+    void csi1(int n, char final) {
+        csi();
+        if (n != 1) number(n);
+        put(final);
+    }
+    void flush() {
+        s_.append(buf_, static_cast<std::size_t>(p_ - buf_));
+        p_ = buf_;
+    }
+
+private:
+    static constexpr std::size_t kRoom = 1024;
+    void room(std::size_t n) {
+        if (static_cast<std::size_t>(buf_ + kRoom - p_) < n) flush();
+    }
+    std::string& s_;
+    char buf_[kRoom];
+    char* p_ = buf_;
+};
 
 // A cursor move: one absolute move, or a move to the row and then one along it.
 struct CellWriter::Move {
@@ -74,6 +135,25 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
         glyph_id_[ch] = static_cast<std::uint8_t>(k);
         glyph_len_[ch] = static_cast<std::uint8_t>(glyph_[ch].size());
         blank_glyph_[ch] = glyph_[ch] == " ";
+        if (glyph_[ch].size() > glyph_bytes_[ch].size()) short_glyphs_ = false;
+        else std::memcpy(glyph_bytes_[ch].data(), glyph_[ch].data(), glyph_[ch].size());
+    }
+    for (const Look& l : looks_) {
+        PenSize p;
+        p.fg = l.fg;
+        p.bg = l.bg;
+        p.fg_len = static_cast<std::uint8_t>(l.fgp.size());
+        p.bg_len = static_cast<std::uint8_t>(l.bgp.size());
+        p.bold = l.bold;
+        p.reverse = l.reverse;
+        // From a reset: ESC [ m, or ESC [ ; p ; p m (the empty first parameter resets).
+        int reset = 3;
+        if (p.fg >= 0) reset += 1 + p.fg_len;
+        if (p.bg >= 0) reset += 1 + p.bg_len;
+        if (p.bold) reset += 2;
+        if (p.reverse) reset += 2;
+        p.reset = static_cast<std::uint8_t>(reset);
+        pen_sizes_.push_back(p);
     }
     shown_.fill(kUnknown);
 }
@@ -128,53 +208,48 @@ void CellWriter::screen_cleared() {
 
 int CellWriter::pen_cost(int from, int to) const {
     if (from == to) return 0;
-    const Look& t = looks_[static_cast<std::size_t>(to)];
-    // From a reset: ESC [ m, or ESC [ ; p ; p m (the empty first parameter resets).
-    int reset = 3;
-    if (t.fg >= 0) reset += 1 + static_cast<int>(t.fgp.size());
-    if (t.bg >= 0) reset += 1 + static_cast<int>(t.bgp.size());
-    if (t.bold) reset += 2;
-    if (t.reverse) reset += 2;
-    if (from < 0) return reset;
+    const PenSize& t = pen_sizes_[static_cast<std::size_t>(to)];
+    if (from < 0) return t.reset;
     // By difference: only what changes.
-    const Look& f = looks_[static_cast<std::size_t>(from)];
+    const PenSize& f = pen_sizes_[static_cast<std::size_t>(from)];
     int n = 0, len = 0;
-    if (f.fg != t.fg) ++n, len += t.fg < 0 ? 2 : static_cast<int>(t.fgp.size());
-    if (f.bg != t.bg) ++n, len += t.bg < 0 ? 2 : static_cast<int>(t.bgp.size());
+    if (f.fg != t.fg) ++n, len += t.fg < 0 ? 2 : t.fg_len;
+    if (f.bg != t.bg) ++n, len += t.bg < 0 ? 2 : t.bg_len;
     if (f.bold != t.bold) ++n, len += t.bold ? 1 : 2;
     if (f.reverse != t.reverse) ++n, len += t.reverse ? 1 : 2;
-    return std::min(reset, 3 + len + n - 1);
+    return std::min<int>(t.reset, 3 + len + n - 1);
 }
 
-void CellWriter::pen_bytes(int from, int to, std::string& out) const {
+void CellWriter::pen_bytes(int from, int to, Out& out) const {
     if (from == to) return;
     const Look& t = looks_[static_cast<std::size_t>(to)];
     const int cost = pen_cost(from, to);
-    out += "\x1b[";
+    out.csi();
     if (from >= 0 && cost < pen_cost(-1, to)) {
         const Look& f = looks_[static_cast<std::size_t>(from)];
         bool first = true;
-        auto add = [&](const std::string& p) {
-            if (!first) out += ';';
-            out += p;
+        auto add = [&](std::string_view p) {
+            if (!first) out.put(';');
+            out.put(p);
             first = false;
         };
-        if (f.fg != t.fg) add(t.fg < 0 ? "39" : t.fgp);
-        if (f.bg != t.bg) add(t.bg < 0 ? "49" : t.bgp);
+        if (f.fg != t.fg) add(t.fg < 0 ? "39" : std::string_view(t.fgp));
+        if (f.bg != t.bg) add(t.bg < 0 ? "49" : std::string_view(t.bgp));
         if (f.bold != t.bold) add(t.bold ? "1" : "22");
         if (f.reverse != t.reverse) add(t.reverse ? "7" : "27");
     } else {
-        if (t.fg >= 0) out += ';' + t.fgp;
-        if (t.bg >= 0) out += ';' + t.bgp;
-        if (t.bold) out += ";1";
-        if (t.reverse) out += ";7";
+        if (t.fg >= 0) out.put(';'), out.put(t.fgp);
+        if (t.bg >= 0) out.put(';'), out.put(t.bgp);
+        if (t.bold) out.put(";1");
+        if (t.reverse) out.put(";7");
     }
-    out += 'm';
+    out.put('m');
 }
 
 void CellWriter::set_colours(std::uint8_t a, std::string& out) {
     const int to = attr_look_[a];
-    pen_bytes(pen_, to, out);
+    Out o(out);
+    pen_bytes(pen_, to, o);
     pen_ = to;
 }
 
@@ -226,33 +301,35 @@ CellWriter::Move CellWriter::move(int r0, int c0, int r, int c) const {
     return best;
 }
 
-void CellWriter::emit(const Move& m, int r, int c, std::string& out) const {
+void CellWriter::emit(const Move& m, int r, int c, Out& out) const {
     switch (m.v) {
         case Move::Cup:
-            out += "\x1b[";
-            if (r > 0) out += std::to_string(r + 1);
-            if (c > 0) out += ';' + std::to_string(c + 1);
-            out += 'H';
+            out.csi();
+            if (r > 0) out.number(r + 1);
+            if (c > 0) out.put(';'), out.number(c + 1);
+            out.put('H');
             return;
-        case Move::Own: out += cursor_to_(r, c); return;
-        case Move::Vpa: put_csi1(out, r + 1, 'd'); break;
-        case Move::Cuu: put_csi1(out, m.vn, 'A'); break;
-        case Move::Cud: put_csi1(out, m.vn, 'B'); break;
+        case Move::Own: out.put(cursor_to_(r, c)); return;
+        case Move::Vpa: out.csi1(r + 1, 'd'); break;
+        case Move::Cuu: out.csi1(m.vn, 'A'); break;
+        case Move::Cud: out.csi1(m.vn, 'B'); break;
         case Move::CrLf:
-            for (int i = 0; i < m.vn; ++i) out += "\r\n";
+            for (int i = 0; i < m.vn; ++i) out.put("\r\n");
             break;
         default: break;
     }
     switch (m.h) {
-        case Move::Hpa: put_csi1(out, c + 1, 'G'); break;
-        case Move::Cr: out += '\r'; break;
+        case Move::Hpa: out.csi1(c + 1, 'G'); break;
+        case Move::Cr: out.put('\r'); break;
         case Move::CrCuf:
-            out += '\r';
-            put_csi1(out, m.hn, 'C');
+            out.put('\r');
+            out.csi1(m.hn, 'C');
             break;
-        case Move::Cuf: put_csi1(out, m.hn, 'C'); break;
-        case Move::Cub: put_csi1(out, m.hn, 'D'); break;
-        case Move::Bs: out.append(static_cast<std::size_t>(m.hn), '\b'); break;
+        case Move::Cuf: out.csi1(m.hn, 'C'); break;
+        case Move::Cub: out.csi1(m.hn, 'D'); break;
+        case Move::Bs:
+            for (int i = 0; i < m.hn; ++i) out.put('\b');
+            break;
         default: break;
     }
 }
@@ -263,7 +340,7 @@ void CellWriter::emit(const Move& m, int r, int c, std::string& out) const {
 // arises: a move or the cells between written again, whichever is shorter;
 // runs of a character repeated; the row's blank tail erased; without repeats,
 // long runs of blanks erased and moved past.
-void CellWriter::row(const Page& want, int r, std::string& out) {
+void CellWriter::row(const Page& want, int r, Out& out) {
     constexpr int N = kCols;
     const Cell* w = &want[static_cast<std::size_t>(r * N)];
     Key t[N];
@@ -332,7 +409,10 @@ void CellWriter::row(const Page& want, int r, std::string& out) {
     };
     auto write_cell = [&](int c) {
         set_pen(look[c]);
-        out += glyph_[w[c].ch];
+        if (short_glyphs_)
+            out.glyph(glyph_bytes_[w[c].ch], static_cast<std::size_t>(len[c]));
+        else
+            out.put(glyph_[w[c].ch]);
         col = c + 1;
     };
 
@@ -382,7 +462,7 @@ void CellWriter::row(const Page& want, int r, std::string& out) {
             const int erase = (q == pen ? 0 : pen_cost(pen, q)) + csi1(m) + (run < end ? move(r, c, r, run).cost : 0);
             if (erase < (pen == look[c] ? 0 : pen_cost(pen, look[c])) + m * len[c]) {
                 set_pen(q);
-                put_csi1(out, m, 'X');
+                out.csi1(m, 'X');
                 c = run;
                 if (c < end) go(c);
                 continue;
@@ -395,7 +475,7 @@ void CellWriter::row(const Page& want, int r, std::string& out) {
             if (c + 1 + n == N - 1) --n;
             if (n >= 1 && len[c] + csi1(n) < (n + 1) * len[c]) {
                 write_cell(c);
-                put_csi1(out, n, 'b');
+                out.csi1(n, 'b');
                 col = c + 1 + n;
                 c = col;
                 continue;
@@ -418,7 +498,7 @@ void CellWriter::row(const Page& want, int r, std::string& out) {
                           ? pen
                           : tail_look;
         set_pen(q);
-        out += "\x1b[K";
+        out.put("\x1b[K");
     }
     row_ = r;
     col_ = col;
@@ -429,7 +509,8 @@ void CellWriter::row(const Page& want, int r, std::string& out) {
     for (int k = 0; k < N; ++k) shown_[static_cast<std::size_t>(r * N + k)] = t[k];
 }
 
-void CellWriter::update(const Page& want, std::string& out, std::bitset<kRows> rows, int cursor_row, int cursor_col) {
+void CellWriter::update(const Page& want, std::string& bytes, std::bitset<kRows> rows, int cursor_row, int cursor_col) {
+    Out out(bytes);
     for (int r = 0; r < kRows; ++r) {
         // A row not marked is as it was, unless the screen is not known.
         if (rows.test(static_cast<std::size_t>(r)) || shown_[static_cast<std::size_t>(r * kCols)] == kUnknown)

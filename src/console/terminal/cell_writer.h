@@ -81,15 +81,22 @@ private:
         }
     };
     struct Move;
+    class Out;
+    // What a change of colours costs, read without the looks' strings.
+    struct PenSize {
+        int fg = -1, bg = -1;
+        std::uint8_t fg_len = 0, bg_len = 0, reset = 0;
+        bool bold = false, reverse = false;
+    };
 
     int look_id(const Look& l);
     Key key_of(Cell c) const { return glyph_id_[c.ch] | static_cast<Key>(attr_look_[c.attr]) << 8; }
     int pen_cost(int from, int to) const;  // from -1: the colours are not known
-    void pen_bytes(int from, int to, std::string& out) const;
+    void pen_bytes(int from, int to, Out& out) const;
     Move move(int r0, int c0, int r, int c) const;
     Move along(int c0, int c) const;
-    void emit(const Move& m, int r, int c, std::string& out) const;
-    void row(const Page& want, int r, std::string& out);
+    void emit(const Move& m, int r, int c, Out& out) const;
+    void row(const Page& want, int r, Out& out);
 
     TextForms forms_, offered_;  // what is used, of what the terminal offers
     CursorTo cursor_to_;
@@ -98,6 +105,11 @@ private:
     std::array<std::uint8_t, 256> glyph_id_{};
     std::array<bool, 256> blank_glyph_{};   // sent as a space: what an erasure leaves
     std::array<std::uint8_t, 256> glyph_len_{};  // the bytes of each glyph, at hand without the strings
+    // Each glyph's bytes in a word of their own, copied whole and counted by
+    // glyph_len_; only when every glyph fits one (else glyph_ is sent).
+    std::array<std::array<char, 8>, 256> glyph_bytes_{};
+    bool short_glyphs_ = true;
+    std::vector<PenSize> pen_sizes_;        // of every look
     std::vector<Look> looks_;               // every look a cell can show
     std::array<int, 256> attr_look_{};
     int default_look_ = 0;
