@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 #include "base/numbers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -30,16 +31,29 @@ void TextScreen::locate(float row, float col) {
 }
 
 void TextScreen::print(std::string_view s) {
-    auto attr = static_cast<std::uint8_t>(fg_ | (bg_ << 4));
-    for (char ch : s) {
-        at(row_, col_) = Cell{static_cast<std::uint8_t>(ch), attr};
-        if (col_ < kCols) {
-            ++col_;
-        } else if (row_ < kRows) {
-            ++row_;
-            col_ = 1;
+    const auto attr = static_cast<std::uint8_t>(fg_ | (bg_ << 4));
+    // A row at a time: what fits from the cursor to the end of its row.
+    while (!s.empty()) {
+        changed_.set(static_cast<std::size_t>(row_ - 1));
+        Cell* line = &pages_[0][static_cast<std::size_t>((row_ - 1) * kCols)];
+        const std::size_t room = static_cast<std::size_t>(kCols - col_ + 1);
+        const std::size_t n = std::min(room, s.size());
+        for (std::size_t k = 0; k < n; ++k)
+            line[static_cast<std::size_t>(col_ - 1) + k] = Cell{static_cast<std::uint8_t>(s[k]), attr};
+        s.remove_prefix(n);
+        if (n < room) {
+            col_ += static_cast<int>(n);
+            return;
         }
-        // The last cell of row 25 keeps the cursor: the screen never scrolls.
+        if (row_ == kRows) {
+            // The last cell of row 25 keeps the cursor: the screen never
+            // scrolls, and what follows is written over that cell.
+            col_ = kCols;
+            if (!s.empty()) line[kCols - 1] = Cell{static_cast<std::uint8_t>(s.back()), attr};
+            return;
+        }
+        ++row_;
+        col_ = 1;
     }
 }
 

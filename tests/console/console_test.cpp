@@ -53,10 +53,23 @@ TEST(TextScreen, PrintingFillsCellsAndNeverScrolls) {
     EXPECT_EQ(con.screen.cell(24, 80).ch, 'b');
     EXPECT_EQ(con.screen.cell(25, 1).ch, 'c');
     EXPECT_EQ(con.screen.cell(25, 2).ch, 'd');
+    EXPECT_EQ(con.screen.cur_row(), 25);
+    EXPECT_EQ(con.screen.cur_col(), 3);
+    con.screen.take_changed_rows();
     con.screen.locate(25, 79);
     con.screen.print("xyz");
     EXPECT_EQ(con.screen.cell(25, 79).ch, 'x');
     EXPECT_EQ(con.screen.cell(25, 80).ch, 'z');
+    EXPECT_EQ(con.screen.cur_col(), 80);
+    EXPECT_EQ(con.screen.take_changed_rows(), std::bitset<tb::kRows>().set(24));
+    // A whole row from its first column leaves the cursor at the next row's start.
+    con.screen.locate(3, 1);
+    con.screen.print(std::string(80, '-'));
+    EXPECT_EQ(con.screen.cur_row(), 4);
+    EXPECT_EQ(con.screen.cur_col(), 1);
+    EXPECT_EQ(con.screen.cell(3, 80).ch, '-');
+    EXPECT_EQ(con.screen.cell(4, 1).ch, ' ');
+    EXPECT_EQ(con.screen.take_changed_rows(), std::bitset<tb::kRows>().set(2));
     EXPECT_EQ(con.screen.cell(1, 1).ch, ' ');  // nothing moved up
     EXPECT_EQ(con.screen.cell(25, 80).attr, 0x1E);
 }
