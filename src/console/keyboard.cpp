@@ -8,6 +8,8 @@ namespace tb {
 
 void Keyboard::set_fkey(int n, std::string_view value) {
     if (n < 1 || n > 10 || value.size() > 15) failure_.raise(err::kIllegalCall);
+    // Every list and field sets its keys again before each key it waits for.
+    if (fkeys_[static_cast<std::size_t>(n)] == value) return;
     fkeys_[static_cast<std::size_t>(n)] = std::string(value);
     // Control codes among the values (Enter) are keys when they arrive; a
     // glyph at one never arrives as that code.
