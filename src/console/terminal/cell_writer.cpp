@@ -138,6 +138,10 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
         if (glyph_[ch].size() > glyph_bytes_[ch].size()) short_glyphs_ = false;
         else std::memcpy(glyph_bytes_[ch].data(), glyph_[ch].data(), glyph_[ch].size());
     }
+    for (std::size_t a = 0; a < 256; ++a) {
+        const int l = attr_look_[a];
+        blank_look_[a] = erased_[static_cast<std::size_t>(l)] == l ? l : -1;
+    }
     for (const Look& l : looks_) {
         PenSize p;
         p.fg = l.fg;
@@ -181,6 +185,7 @@ int CellWriter::look_id(const Look& l) {
 
 void CellWriter::screen_unknown() {
     shown_.fill(kUnknown);
+    written_known_.reset();
     state_unknown();
 }
 
@@ -201,6 +206,7 @@ void CellWriter::screen_cleared() {
     const Key blank =
         glyph_id_[' '] | static_cast<Key>(pen_ < 0 ? default_look_ : erased_[static_cast<std::size_t>(pen_)]) << 8;
     shown_.fill(blank);
+    written_known_.reset();
     row_ = col_ = 0;
 }
 
@@ -342,25 +348,37 @@ void CellWriter::emit(const Move& m, int r, int c, Out& out) const {
 // long runs of blanks erased and moved past.
 void CellWriter::row(const Page& want, int r, Out& out) {
     constexpr int N = kCols;
-    const Cell* w = &want[static_cast<std::size_t>(r * N)];
+    const std::size_t at = static_cast<std::size_t>(r * N);
+    const Cell* w = &want[at];
+    if (written_known_.test(static_cast<std::size_t>(r)) &&
+        std::memcmp(w, &written_[at], N * sizeof(Cell)) == 0)
+        return;
     Key t[N];
     int look[N], blank[N], len[N];
     bool right[N];
     int first = N, last = -1;
+    const Key* shown = &shown_[at];
     for (int c = 0; c < N; ++c) {
         t[c] = key_of(w[c]);
-        // The last cell of the screen, where writing it would scroll, is left as it is.
-        const bool fixed = r == kRows - 1 && c == N - 1 && !last_cell_;
-        right[c] = fixed || shown_[static_cast<std::size_t>(r * N + c)] == t[c];
+        right[c] = shown[c] == t[c];
         if (!right[c]) {
             first = std::min(first, c);
             last = c;
         }
     }
+    // The last cell of the screen, where writing it would scroll, is left as it is.
+    if (r == kRows - 1 && !last_cell_ && !right[N - 1]) {
+        right[N - 1] = true;
+        last = N - 2;
+        while (last >= 0 && right[last]) --last;
+        if (last < 0) first = N;
+    }
+    std::memcpy(&written_[at], w, N * sizeof(Cell));
+    written_known_.set(static_cast<std::size_t>(r));
     if (first == N) return;
     for (int c = 0; c < N; ++c) {
         look[c] = attr_look_[w[c].attr];
-        blank[c] = blank_glyph_[w[c].ch] && erased_[static_cast<std::size_t>(look[c])] == look[c] ? look[c] : -1;
+        blank[c] = blank_glyph_[w[c].ch] ? blank_look_[w[c].attr] : -1;
         len[c] = glyph_len_[w[c].ch];
     }
 
@@ -385,7 +403,7 @@ void CellWriter::row(const Page& want, int r, Out& out) {
     }
 
     int pen = pen_;
-    auto set_pen = [&](int to) {
+    auto set_pen = [&](int to) __attribute__((always_inline)) {
         if (pen == to) return;
         pen_bytes(pen, to, out);
         pen = to;
@@ -407,7 +425,7 @@ void CellWriter::row(const Page& want, int r, Out& out) {
         }
         return cost;
     };
-    auto write_cell = [&](int c) {
+    auto write_cell = [&](int c) __attribute__((always_inline)) {
         set_pen(look[c]);
         if (short_glyphs_)
             out.glyph(glyph_bytes_[w[c].ch], static_cast<std::size_t>(len[c]));

@@ -115,7 +115,13 @@ private:
     int default_look_ = 0;
     std::vector<int> erased_;               // the look a cell erased in look l shows
 
+    std::array<int, 256> blank_look_{};     // the look a blank in attribute a shows where an erasure leaves it, else -1
+
     std::array<Key, kRows * kCols> shown_{};
+    // The cells each row was last written from, while shown_ still holds
+    // what they made: a row marked but written again the same is passed over.
+    Page written_{};
+    std::bitset<kRows> written_known_;
     int row_ = -1, col_ = -1;  // the cursor, 0-based; col kCols: waiting to wrap; -1: unknown
     int pen_ = -1;             // the look the terminal draws with; -1: unknown
 };
