@@ -146,6 +146,14 @@ constexpr std::string_view operator""_cp() {
     return {detail::cp_storage<L>.data(), detail::cp_storage<L>.size() - 1};
 }
 
+// n blanks, at most a row's 80, without a string of their own: lists draw
+// their rows of blanks again at every key.
+inline std::string_view blanks(int n) {
+    static constexpr std::string_view kRow =
+        "                                                                                ";
+    static_assert(kRow.size() == 80);
+    return kRow.substr(0, static_cast<std::size_t>(n < 0 ? 0 : n > 80 ? 80 : n));
+}
 // Repeats one CP866 byte n times (frames, shadows, rules).
 inline std::string rep(char ch, int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ch) : std::string(); }
 inline std::string rep(std::string_view one, int n) {

@@ -14,13 +14,13 @@ void spisok(Ctx& x) {
     for (int i = 1; i <= rows; ++i) {
         con.screen.set_color(s.bukva, s.pole);
         con.screen.locate(s.yy + static_cast<float>(i), s.xx + 1);
-        con.screen.print(rep(' ', round_half_even(s.dlin) - 2));
+        con.screen.print(blanks(round_half_even(s.dlin) - 2));
         con.screen.locate(s.yy + static_cast<float>(i), s.xx + 2);
         con.screen.print(s.punkt(s.c + static_cast<float>(i)));
     }
     con.screen.set_color(s.pole, s.bukva);
     con.screen.locate(s.yy + 1 + (s.cc - s.c), s.xx + 1);
-    con.screen.print(rep(' ', round_half_even(s.dlin) - 2));
+    con.screen.print(blanks(round_half_even(s.dlin) - 2));
     con.screen.locate(s.yy + 1 + (s.cc - s.c), s.xx + 2);
     con.screen.print(s.punkt(s.cc + 1));
 }
@@ -64,7 +64,7 @@ void list_draw(Ctx& x, const DescriptionRow& d) {
         at(x, d.row, 1, d.warning.fg, d.warning.bg, d.warning.text);
         return;
     }
-    at(x, d.row, 1, d.fg, d.bg, rep(' ', 80));
+    at(x, d.row, 1, d.fg, d.bg, blanks(80));
     if (d.describe) at(x, d.row, 2, d.text_fg, d.text_bg, " " + x.s.opis(x.s.cc + 1) + " ");
 }
 
