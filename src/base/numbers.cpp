@@ -18,7 +18,14 @@ namespace tb {
 
 int round_half_even(float v) {
     if (!(std::fabs(v) < 1e9f)) return INT_MIN / 2;  // never a valid row, colour or index
-    return static_cast<int>(std::nearbyint(v));
+    // From 2^23 on every float is whole; below it, adding and taking away
+    // 2^23 leaves v rounded to the nearest whole number, ties to even (the
+    // processor's own rounding), without a call into the maths library on
+    // every coordinate.
+    constexpr float kWhole = 8388608.0f;
+    if (std::fabs(v) >= kWhole) return static_cast<int>(v);
+    const float big = std::copysign(kWhole, v);
+    return static_cast<int>((v + big) - big);
 }
 
 namespace {

@@ -1,8 +1,11 @@
 // The number texts of the error log and the failure message.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <limits>
 
+#include "base/numbers.h"
 #include "shell/shell.h"
 
 namespace {
@@ -72,6 +75,36 @@ TEST(NumberText, PaddingToColumnsOfFourteen) {
         tb::pad14(line);
         EXPECT_EQ(line.size(), c.label.size() + c.spaces);
         EXPECT_EQ(line.find_first_not_of(' ', c.label.size()), std::string::npos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Coordinates and colours are floats rounded as the program's arithmetic
+// rounds them: to the nearest whole number, halves to the even one.
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
+    struct Case {
+        float v;
+        int want;
+    };
+    const Case cases[] = {
+        {0.5f, 0},         {1.5f, 2},          {2.5f, 2},          {-0.5f, 0},          {-1.5f, -2},
+        {-2.5f, -2},       {2.4999998f, 2},    {0.49999997f, 0},   {3.7f, 4},           {-3.7f, -4},
+        {24.5f, 24},       {25.5f, 26},        {8388607.5f, 8388608}, {8388609.0f, 8388609}, {-8388607.5f, -8388608},
+        {1e9f, INT_MIN / 2}, {-1e9f, INT_MIN / 2}, {std::numeric_limits<float>::quiet_NaN(), INT_MIN / 2},
+        {std::numeric_limits<float>::infinity(), INT_MIN / 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tb::round_half_even(c.v), c.want) << c.v;
+    // Every quarter from -5000 to 5000 and a spread of other floats, against the library's rounding.
+    for (int q = -20000; q <= 20000; ++q) {
+        const float v = static_cast<float>(q) / 4;
+        ASSERT_EQ(tb::round_half_even(v), static_cast<int>(std::nearbyint(v))) << v;
+    }
+    for (float v = 1e-3f; v < 1e8f; v *= 1.0001f) {
+        ASSERT_EQ(tb::round_half_even(v), static_cast<int>(std::nearbyint(v))) << v;
+        ASSERT_EQ(tb::round_half_even(-v), static_cast<int>(std::nearbyint(-v))) << v;
     }
 }
 
