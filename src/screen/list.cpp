@@ -7,7 +7,7 @@
 
 namespace tb {
 
-void spisok(Ctx& x) {
+[[gnu::hot]] void spisok(Ctx& x) {
     State& s = x.s;
     Console& con = x.con;
     int rows = round_half_even(s.vsot) - 2;
@@ -25,7 +25,7 @@ void spisok(Ctx& x) {
     con.screen.print(s.punkt(s.cc + 1));
 }
 
-void spisok_klav(Ctx& x) {
+[[gnu::hot]] void spisok_klav(Ctx& x) {
     State& s = x.s;
     std::string k = s.klav.size() > 1 ? s.klav.substr(1, 1) : std::string();
     if (k == s.kup) {
@@ -58,17 +58,22 @@ void spisok_klav(Ctx& x) {
 
 namespace {
 
-void list_draw(Ctx& x, const DescriptionRow& d) {
+[[gnu::hot]] void list_draw(Ctx& x, const DescriptionRow& d) {
     spisok(x);
     if (!d.warning.text.empty()) {
         at(x, d.row, 1, d.warning.fg, d.warning.bg, d.warning.text);
         return;
     }
     at(x, d.row, 1, d.fg, d.bg, blanks(80));
-    if (d.describe) at(x, d.row, 2, d.text_fg, d.text_bg, " " + x.s.opis(x.s.cc + 1) + " ");
+    if (d.describe) {
+        // " description ", in three prints: no string put together at every key.
+        at(x, d.row, 2, d.text_fg, d.text_bg, " ");
+        x.con.screen.print(x.s.opis(x.s.cc + 1));
+        x.con.screen.print(" ");
+    }
 }
 
-void list_wait(Ctx& x, std::uint32_t keys) {
+[[gnu::hot]] void list_wait(Ctx& x, std::uint32_t keys) {
     std::optional<Where> w;
     if (keys != 0) w.emplace(x.con, keys);
     fkeys_single(x);
@@ -77,7 +82,7 @@ void list_wait(Ctx& x, std::uint32_t keys) {
 
 }  // namespace
 
-ListEnd list_screen(Ctx& x, const ListScreen& d) {
+[[gnu::hot]] ListEnd list_screen(Ctx& x, const ListScreen& d) {
     State& s = x.s;
     s.dlin = d.dlin;
     s.vsot = d.vsot;
