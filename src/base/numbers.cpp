@@ -16,7 +16,7 @@
 
 namespace tb {
 
-int round_half_even(float v) {
+[[gnu::hot]] int round_half_even(float v) {
     if (!(std::fabs(v) < 1e9f)) return INT_MIN / 2;  // never a valid row, colour or index
     // From 2^23 on every float is whole; below it, adding and taking away
     // 2^23 leaves v rounded to the nearest whole number, ties to even (the

@@ -6,7 +6,7 @@
 
 namespace tb {
 
-void Keyboard::set_fkey(int n, std::string_view value) {
+[[gnu::hot]] void Keyboard::set_fkey(int n, std::string_view value) {
     if (n < 1 || n > 10 || value.size() > 15) failure_.raise(err::kIllegalCall);
     // Every list and field sets its keys again before each key it waits for.
     if (fkeys_[static_cast<std::size_t>(n)] == value) return;
@@ -19,19 +19,19 @@ void Keyboard::set_fkey(int n, std::string_view value) {
             if (static_cast<unsigned char>(c) >= 32) fkey_codes_.set(static_cast<unsigned char>(c));
 }
 
-RawKey Keyboard::typed(const RawKey& k) const {
+[[gnu::hot]] RawKey Keyboard::typed(const RawKey& k) const {
     if (k.kind == RawKey::Char && fkey_codes_.test(k.code)) return {RawKey::Ext, unused_scan::kGlyph};
     return k;
 }
 
-bool Keyboard::has_value(const RawKey& k) const {
+[[gnu::hot]] bool Keyboard::has_value(const RawKey& k) const {
     return k.kind == RawKey::Ext && k.code >= scan::kF1 && k.code <= scan::kF10 &&
            !fkeys_[static_cast<std::size_t>(k.code - scan::kF1 + 1)].empty();
 }
 
 // A function key with a value types it: its first character now, the rest
 // on the following reads.
-std::string Keyboard::key_from(const RawKey& k) {
+[[gnu::hot]] std::string Keyboard::key_from(const RawKey& k) {
     if (k.kind == RawKey::Char) return std::string(1, static_cast<char>(k.code));
     if (has_value(k)) {
         const std::string& v = fkeys_[static_cast<std::size_t>(k.code - scan::kF1 + 1)];
@@ -51,7 +51,7 @@ std::string Keyboard::poll_key() {
     return k ? key_from(typed(*k)) : std::string();
 }
 
-std::string Keyboard::wait_key() {
+[[gnu::hot]] std::string Keyboard::wait_key() {
     if (!pending_.empty()) return poll_key();
     source_.present();
     for (;;) {

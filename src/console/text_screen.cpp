@@ -12,25 +12,25 @@ TextScreen::TextScreen(const Failure& failure) : failure_(failure) {
     changed_.set();
 }
 
-void TextScreen::set_color(float fg, float bg) {
+[[gnu::hot]] void TextScreen::set_color(float fg, float bg) {
     int f = round_half_even(fg), b = round_half_even(bg);
     if (f < 0 || f > 15 || b < 0 || b > 15) failure_.raise(err::kIllegalCall);
     fg_ = f;
     bg_ = b;
 }
 
-void TextScreen::check_cell(float row, float col) const {
+[[gnu::hot]] void TextScreen::check_cell(float row, float col) const {
     int r = round_half_even(row), c = round_half_even(col);
     if (r < 1 || r > kRows || c < 1 || c > kCols) failure_.raise(err::kIllegalCall);
 }
 
-void TextScreen::locate(float row, float col) {
+[[gnu::hot]] void TextScreen::locate(float row, float col) {
     check_cell(row, col);
     row_ = round_half_even(row);
     col_ = round_half_even(col);
 }
 
-void TextScreen::print(std::string_view s) {
+[[gnu::hot]] void TextScreen::print(std::string_view s) {
     const auto attr = static_cast<std::uint8_t>(fg_ | (bg_ << 4));
     // A row at a time: what fits from the cursor to the end of its row.
     while (!s.empty()) {
@@ -93,7 +93,7 @@ std::string TextScreen::row_text(int row, int page) const {
     return s;
 }
 
-std::bitset<kRows> TextScreen::take_changed_rows() {
+[[gnu::hot]] std::bitset<kRows> TextScreen::take_changed_rows() {
     std::bitset<kRows> r = changed_;
     changed_.reset();
     return r;

@@ -16,7 +16,7 @@ constexpr char kBlock = '\xDB';
 std::string frame_line(char left, char fill, char right, int dlin) { return left + rep(fill, dlin - 2) + right; }
 }  // namespace
 
-void at(Ctx& x, float row, float col, float fg, float bg, std::string_view text) {
+[[gnu::hot]] void at(Ctx& x, float row, float col, float fg, float bg, std::string_view text) {
     x.con.screen.set_color(fg, bg);
     x.con.screen.locate(row, col);
     x.con.screen.print(text);

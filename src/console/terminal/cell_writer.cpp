@@ -135,8 +135,10 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
         glyph_id_[ch] = static_cast<std::uint8_t>(k);
         glyph_len_[ch] = static_cast<std::uint8_t>(glyph_[ch].size());
         blank_glyph_[ch] = glyph_[ch] == " ";
-        if (glyph_[ch].size() > glyph_bytes_[ch].size()) short_glyphs_ = false;
-        else std::memcpy(glyph_bytes_[ch].data(), glyph_[ch].data(), glyph_[ch].size());
+        if (glyph_[ch].size() > glyph_bytes_[ch].size())
+            short_glyphs_ = false;
+        else
+            std::memcpy(glyph_bytes_[ch].data(), glyph_[ch].data(), glyph_[ch].size());
     }
     for (std::size_t a = 0; a < 256; ++a) {
         const int l = attr_look_[a];
@@ -212,7 +214,7 @@ void CellWriter::screen_cleared() {
 
 // ---- colours ----
 
-int CellWriter::pen_cost(int from, int to) const {
+[[gnu::hot]] int CellWriter::pen_cost(int from, int to) const {
     if (from == to) return 0;
     const PenSize& t = pen_sizes_[static_cast<std::size_t>(to)];
     if (from < 0) return t.reset;
@@ -226,7 +228,7 @@ int CellWriter::pen_cost(int from, int to) const {
     return std::min<int>(t.reset, 3 + len + n - 1);
 }
 
-void CellWriter::pen_bytes(int from, int to, Out& out) const {
+[[gnu::hot]] void CellWriter::pen_bytes(int from, int to, Out& out) const {
     if (from == to) return;
     const Look& t = looks_[static_cast<std::size_t>(to)];
     const int cost = pen_cost(from, to);
@@ -262,7 +264,7 @@ void CellWriter::set_colours(std::uint8_t a, std::string& out) {
 // ---- cursor moves ----
 
 // Along the row from a known column c0 to c.
-CellWriter::Move CellWriter::along(int c0, int c) const {
+[[gnu::hot]] CellWriter::Move CellWriter::along(int c0, int c) const {
     Move best = Move::never();
     if (c0 == c) return Move{};
     auto consider = [&best](Move::Kind k, int n, int cost) {
@@ -278,7 +280,7 @@ CellWriter::Move CellWriter::along(int c0, int c) const {
     return best;
 }
 
-CellWriter::Move CellWriter::move(int r0, int c0, int r, int c) const {
+[[gnu::hot]] CellWriter::Move CellWriter::move(int r0, int c0, int r, int c) const {
     Move best;
     if (forms_.cup) {
         best.v = Move::Cup;
@@ -307,7 +309,7 @@ CellWriter::Move CellWriter::move(int r0, int c0, int r, int c) const {
     return best;
 }
 
-void CellWriter::emit(const Move& m, int r, int c, Out& out) const {
+[[gnu::hot]] void CellWriter::emit(const Move& m, int r, int c, Out& out) const {
     switch (m.v) {
         case Move::Cup:
             out.csi();
@@ -346,12 +348,11 @@ void CellWriter::emit(const Move& m, int r, int c, Out& out) const {
 // arises: a move or the cells between written again, whichever is shorter;
 // runs of a character repeated; the row's blank tail erased; without repeats,
 // long runs of blanks erased and moved past.
-void CellWriter::row(const Page& want, int r, Out& out) {
+[[gnu::hot]] void CellWriter::row(const Page& want, int r, Out& out) {
     constexpr int N = kCols;
     const std::size_t at = static_cast<std::size_t>(r * N);
     const Cell* w = &want[at];
-    if (written_known_.test(static_cast<std::size_t>(r)) &&
-        std::memcmp(w, &written_[at], N * sizeof(Cell)) == 0)
+    if (written_known_.test(static_cast<std::size_t>(r)) && std::memcmp(w, &written_[at], N * sizeof(Cell)) == 0)
         return;
     Key t[N];
     int look[N], blank[N], len[N];
@@ -527,7 +528,8 @@ void CellWriter::row(const Page& want, int r, Out& out) {
     for (int k = 0; k < N; ++k) shown_[static_cast<std::size_t>(r * N + k)] = t[k];
 }
 
-void CellWriter::update(const Page& want, std::string& bytes, std::bitset<kRows> rows, int cursor_row, int cursor_col) {
+[[gnu::hot]] void CellWriter::update(const Page& want, std::string& bytes, std::bitset<kRows> rows, int cursor_row,
+                                     int cursor_col) {
     Out out(bytes);
     for (int r = 0; r < kRows; ++r) {
         // A row not marked is as it was, unless the screen is not known.

@@ -44,7 +44,7 @@ void Display::end() {
     flush();
 }
 
-void Display::show_cursor(bool on) {
+[[gnu::hot]] void Display::show_cursor(bool on) {
     if (cursor_on_ == (on ? 1 : 0)) return;
     buf_ += on ? caps_->cnorm : caps_->civis;
     cursor_on_ = on ? 1 : 0;
@@ -104,7 +104,7 @@ void Display::size(int rows, int cols) {
 
 void Display::redraw_all() { need_clear_ = true; }
 
-void Display::text(const Page& p, std::bitset<kRows> rows, bool cursor, int row, int col) {
+[[gnu::hot]] void Display::text(const Page& p, std::bitset<kRows> rows, bool cursor, int row, int col) {
     if (ended_) return;
     if (graphics_ || need_clear_) {
         graphics_ = false;
@@ -179,7 +179,7 @@ void Display::last_words(const Page& p, std::uint8_t attr, std::string_view cp86
     flush();
 }
 
-bool Display::flush() {
+[[gnu::hot]] bool Display::flush() {
     sig::Hold hold;  // a stop lands after these bytes, never inside a sequence
     const char* p = buf_.data();
     std::size_t n = buf_.size();

@@ -86,7 +86,7 @@ void InputDecoder::set_single_byte(const std::array<char32_t, 128>& upper) {
     upper_ = upper;
 }
 
-void InputDecoder::feed(std::string_view bytes) {
+[[gnu::hot]] void InputDecoder::feed(std::string_view bytes) {
     held_.append(bytes);
     decode(false);
 }
@@ -108,11 +108,11 @@ void InputDecoder::end_paste() {
     paste_lost_ = false;
 }
 
-void InputDecoder::chr(std::uint8_t c) {
+[[gnu::hot]] void InputDecoder::chr(std::uint8_t c) {
     out_.push_back({c < 32 ? InputEvent::Key : InputEvent::Text, {RawKey::Char, c}, 0, false});
 }
 
-std::optional<InputEvent> InputDecoder::next() {
+[[gnu::hot]] std::optional<InputEvent> InputDecoder::next() {
     if (out_.empty()) return std::nullopt;
     InputEvent e = out_.front();
     out_.pop_front();
@@ -121,7 +121,7 @@ std::optional<InputEvent> InputDecoder::next() {
 
 // Takes whole units (a character, a sequence) from the held bytes; an
 // incomplete unit stays held unless this is the final pass.
-void InputDecoder::decode(bool final) {
+[[gnu::hot]] void InputDecoder::decode(bool final) {
     std::string_view s = held_;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -186,7 +186,7 @@ void InputDecoder::decode(bool final) {
     held_.erase(0, i);
 }
 
-InputDecoder::Step InputDecoder::escape(std::string_view s, std::size_t& used, bool final) {
+[[gnu::hot]] InputDecoder::Step InputDecoder::escape(std::string_view s, std::size_t& used, bool final) {
     if (paste_) {
         if (s.substr(0, kPasteEnd.size()) == kPasteEnd) {
             end_paste();
@@ -272,7 +272,7 @@ bool InputDecoder::alt(std::string_view s, std::size_t& used) {
     return true;
 }
 
-InputDecoder::Step InputDecoder::control_sequence(std::string_view s, std::size_t& used) {
+[[gnu::hot]] InputDecoder::Step InputDecoder::control_sequence(std::string_view s, std::size_t& used) {
     if (s.size() < 3) return Step::NeedMore;
     if (s[2] == '[') {  // Linux console F1..F5: Esc [ [ letter
         if (s.size() < 4) return Step::NeedMore;
@@ -332,7 +332,7 @@ InputDecoder::Step InputDecoder::string_sequence(std::string_view s, std::size_t
     return Step::NeedMore;
 }
 
-void InputDecoder::finish_csi(std::string_view params, char final_byte, std::string_view whole) {
+[[gnu::hot]] void InputDecoder::finish_csi(std::string_view params, char final_byte, std::string_view whole) {
     if (final_byte == '~' && params == "200") {
         paste_ = true;
         pasted_ = 0;
@@ -366,7 +366,7 @@ void InputDecoder::finish_csi(std::string_view params, char final_byte, std::str
     lookup(whole, normal);
 }
 
-void InputDecoder::lookup(std::string_view seq, std::string_view normal) {
+[[gnu::hot]] void InputDecoder::lookup(std::string_view seq, std::string_view normal) {
     auto it = seqs_.find(seq);
     if (it == seqs_.end() && !normal.empty()) it = seqs_.find(normal);
     if (it == seqs_.end()) return;
@@ -379,7 +379,7 @@ void InputDecoder::lookup(std::string_view seq, std::string_view normal) {
 
 // One typed character from its first byte on: its CP866 code, or -1 when
 // CP866 cannot hold it.
-InputDecoder::Step InputDecoder::character(std::string_view s, std::size_t& used, bool final, Typed& t) {
+[[gnu::hot]] InputDecoder::Step InputDecoder::character(std::string_view s, std::size_t& used, bool final, Typed& t) {
     auto b = static_cast<unsigned char>(s[0]);
     used = 1;
     if (b < 0x80) {
@@ -399,7 +399,7 @@ InputDecoder::Step InputDecoder::character(std::string_view s, std::size_t& used
     return Step::Done;
 }
 
-InputDecoder::Step InputDecoder::text(std::string_view s, std::size_t& used, bool final) {
+[[gnu::hot]] InputDecoder::Step InputDecoder::text(std::string_view s, std::size_t& used, bool final) {
     auto b = static_cast<unsigned char>(s[0]);
     used = 1;
     if (b == '\r') {

@@ -66,7 +66,7 @@ bool InputPump::sixel_answer() {
     return sixel_;
 }
 
-std::optional<RawKey> InputPump::take_event() {
+[[gnu::hot]] std::optional<RawKey> InputPump::take_event() {
     for (;;) {
         std::optional<InputEvent> e;
         if (!early_.empty()) {
@@ -84,7 +84,7 @@ std::optional<RawKey> InputPump::take_event() {
 
 // Waits up to timeout_ms (-1: no limit) for terminal input or a signal, and
 // takes what came. False when the time ran out with nothing.
-bool InputPump::pump(int timeout_ms) {
+[[gnu::hot]] bool InputPump::pump(int timeout_ms) {
     // A tone sounding ends on time even while a key is awaited.
     Speaker* speaker = session_.speaker();
     const double tone_left = speaker ? speaker->update(now_seconds()) : -1;
@@ -115,7 +115,7 @@ bool InputPump::pump(int timeout_ms) {
     return true;
 }
 
-std::optional<RawKey> InputPump::read(bool wait) {
+[[gnu::hot]] std::optional<RawKey> InputPump::read(bool wait) {
     bool looked = false;
     for (;;) {
         if (auto k = take_event()) {

@@ -27,7 +27,7 @@ void Presenter::ring() {
     display_.flush();
 }
 
-void Presenter::show(bool force) {
+[[gnu::hot]] void Presenter::show(bool force) {
     if (session_.ended()) return;
     sig::Hold hold;  // a stop waits for the end of what is being drawn
     if (display_.take_lost()) {
@@ -62,7 +62,7 @@ void Presenter::show(bool force) {
     show_text();
 }
 
-void Presenter::show_text() {
+[[gnu::hot]] void Presenter::show_text() {
     display_.text(screen_.page(0), screen_.take_changed_rows(), cursor_wanted_, screen_.cur_row(), screen_.cur_col());
     display_.flush();
     last_text_ = now_seconds();

@@ -208,7 +208,7 @@ void uninstall() {
     }
 }
 
-int wake_fd() { return pipe_[0]; }
+[[gnu::hot]] int wake_fd() { return pipe_[0]; }
 
 bool take_resize() {
     bool any = false;
@@ -260,9 +260,9 @@ void disarm_restore() { armed = false; }
 
 void restore_now() { restore_terminal(); }
 
-Hold::Hold() { ++hold_depth; }
+[[gnu::hot]] Hold::Hold() { ++hold_depth; }
 
-Hold::~Hold() {
+[[gnu::hot]] Hold::~Hold() {
     if (--hold_depth == 0 && stop_waiting.exchange(false)) ::raise(SIGTSTP);
 }
 

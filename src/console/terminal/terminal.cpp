@@ -50,7 +50,7 @@ bool TerminalConsole::setup(std::string& why) {
     return true;
 }
 
-void TerminalConsole::take_answer() {
+[[gnu::hot]] void TerminalConsole::take_answer() {
     if (!input_.answer_pending()) return;
     auto env = [](const char* name) -> const char* { return std::getenv(name); };
     if (input_.sixel_answer()) detect_graphics(caps_, env, caps_.colours, caps_.rgb, true);

@@ -53,11 +53,11 @@ public:
     }
 
 protected:
-    std::optional<RawKey> read_raw(bool wait) override {
+    [[gnu::hot]] std::optional<RawKey> read_raw(bool wait) override {
         take_answer();
         return input_.read(wait);
     }
-    void present() override {
+    [[gnu::hot]] void present() override {
         take_answer();
         presenter_.show(true);
     }
