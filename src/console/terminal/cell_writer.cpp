@@ -161,7 +161,7 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
         p.reset = static_cast<std::uint8_t>(reset);
         pen_sizes_.push_back(p);
     }
-    shown_.fill(kUnknown);
+    fill_shown(kUnknown);
 }
 
 int CellWriter::look_id(const Look& l) {
@@ -186,7 +186,7 @@ int CellWriter::look_id(const Look& l) {
 }
 
 void CellWriter::screen_unknown() {
-    shown_.fill(kUnknown);
+    fill_shown(kUnknown);
     written_known_.reset();
     state_unknown();
 }
@@ -207,7 +207,7 @@ void CellWriter::colours_reset() { pen_ = default_look_; }
 void CellWriter::screen_cleared() {
     const Key blank =
         glyph_id_[' '] | static_cast<Key>(pen_ < 0 ? default_look_ : erased_[static_cast<std::size_t>(pen_)]) << 8;
-    shown_.fill(blank);
+    fill_shown(blank);
     written_known_.reset();
     row_ = col_ = 0;
 }
@@ -352,13 +352,14 @@ void CellWriter::set_colours(std::uint8_t a, std::string& out) {
     constexpr int N = kCols;
     const std::size_t at = static_cast<std::size_t>(r * N);
     const Cell* w = &want[at];
-    if (written_known_.test(static_cast<std::size_t>(r)) && std::memcmp(w, &written_[at], N * sizeof(Cell)) == 0)
+    Row& line = rows_[static_cast<std::size_t>(r)];
+    if (written_known_.test(static_cast<std::size_t>(r)) && std::memcmp(w, line.written.data(), N * sizeof(Cell)) == 0)
         return;
     Key t[N];
     int look[N], blank[N], len[N];
     bool right[N];
     int first = N, last = -1;
-    const Key* shown = &shown_[at];
+    const Key* shown = line.shown.data();
     for (int c = 0; c < N; ++c) {
         t[c] = key_of(w[c]);
         right[c] = shown[c] == t[c];
@@ -374,7 +375,7 @@ void CellWriter::set_colours(std::uint8_t a, std::string& out) {
         while (last >= 0 && right[last]) --last;
         if (last < 0) first = N;
     }
-    std::memcpy(&written_[at], w, N * sizeof(Cell));
+    std::memcpy(line.written.data(), w, N * sizeof(Cell));
     written_known_.set(static_cast<std::size_t>(r));
     if (first == N) return;
     for (int c = 0; c < N; ++c) {
@@ -525,7 +526,7 @@ void CellWriter::set_colours(std::uint8_t a, std::string& out) {
     // without the wait) has the cursor on the next row already: not counted on.
     if (col_ == N && !last_cell_) row_ = col_ = -1;
     pen_ = pen;
-    for (int k = 0; k < N; ++k) shown_[static_cast<std::size_t>(r * N + k)] = t[k];
+    std::memcpy(line.shown.data(), t, sizeof t);
 }
 
 [[gnu::hot]] void CellWriter::update(const Page& want, std::string& bytes, std::bitset<kRows> rows, int cursor_row,
@@ -533,7 +534,7 @@ void CellWriter::set_colours(std::uint8_t a, std::string& out) {
     Out out(bytes);
     for (int r = 0; r < kRows; ++r) {
         // A row not marked is as it was, unless the screen is not known.
-        if (rows.test(static_cast<std::size_t>(r)) || shown_[static_cast<std::size_t>(r * kCols)] == kUnknown)
+        if (rows.test(static_cast<std::size_t>(r)) || rows_[static_cast<std::size_t>(r)].shown[0] == kUnknown)
             row(want, r, out);
     }
     if (cursor_row > 0 && (row_ != cursor_row - 1 || col_ != cursor_col - 1)) {

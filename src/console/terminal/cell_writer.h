@@ -97,33 +97,41 @@ private:
     Move along(int c0, int c) const;
     void emit(const Move& m, int r, int c, Out& out) const;
     void row(const Page& want, int r, Out& out);
+    void fill_shown(Key k) {
+        for (Row& r : rows_) r.shown.fill(k);
+    }
+
+    // What every key reads sits together, ahead of the rest: the tables
+    // looked up for each cell, then the rows.
+    int row_ = -1, col_ = -1;  // the cursor, 0-based; col kCols: waiting to wrap; -1: unknown
+    int pen_ = -1;             // the look the terminal draws with; -1: unknown
+    bool short_glyphs_ = true;
+    std::bitset<kRows> written_known_;
+    std::array<std::uint8_t, 256> glyph_id_{};
+    std::array<bool, 256> blank_glyph_{};   // sent as a space: what an erasure leaves
+    std::array<std::uint8_t, 256> glyph_len_{};  // the bytes of each glyph, at hand without the strings
+    std::array<int, 256> attr_look_{};
+    std::array<int, 256> blank_look_{};  // the look a blank in attribute a shows where an erasure leaves it, else -1
+    // Each glyph's bytes in a word of their own, copied whole and counted by
+    // glyph_len_; only when every glyph fits one (else glyph_ is sent).
+    std::array<std::array<char, 8>, 256> glyph_bytes_{};
+    // Each row as the terminal shows it, and the cells it was last written
+    // from while that still holds: a row marked but written again the same
+    // is passed over.
+    struct Row {
+        std::array<Key, kCols> shown;
+        std::array<Cell, kCols> written;
+    };
+    std::array<Row, kRows> rows_{};
 
     TextForms forms_, offered_;  // what is used, of what the terminal offers
     CursorTo cursor_to_;
     bool last_cell_;
     std::array<std::string, 256> glyph_{};  // each CP866 byte as the terminal is sent it
-    std::array<std::uint8_t, 256> glyph_id_{};
-    std::array<bool, 256> blank_glyph_{};   // sent as a space: what an erasure leaves
-    std::array<std::uint8_t, 256> glyph_len_{};  // the bytes of each glyph, at hand without the strings
-    // Each glyph's bytes in a word of their own, copied whole and counted by
-    // glyph_len_; only when every glyph fits one (else glyph_ is sent).
-    std::array<std::array<char, 8>, 256> glyph_bytes_{};
-    bool short_glyphs_ = true;
-    std::vector<PenSize> pen_sizes_;        // of every look
-    std::vector<Look> looks_;               // every look a cell can show
-    std::array<int, 256> attr_look_{};
+    std::vector<PenSize> pen_sizes_;  // of every look
+    std::vector<Look> looks_;  // every look a cell can show
     int default_look_ = 0;
-    std::vector<int> erased_;               // the look a cell erased in look l shows
-
-    std::array<int, 256> blank_look_{};     // the look a blank in attribute a shows where an erasure leaves it, else -1
-
-    std::array<Key, kRows * kCols> shown_{};
-    // The cells each row was last written from, while shown_ still holds
-    // what they made: a row marked but written again the same is passed over.
-    Page written_{};
-    std::bitset<kRows> written_known_;
-    int row_ = -1, col_ = -1;  // the cursor, 0-based; col kCols: waiting to wrap; -1: unknown
-    int pen_ = -1;             // the look the terminal draws with; -1: unknown
+    std::vector<int> erased_;  // the look a cell erased in look l shows
 };
 
 }  // namespace tb
