@@ -1,5 +1,7 @@
 #include "console/terminal/input.h"
 
+#include <algorithm>
+
 #include "base/cp866.h"
 
 namespace tb {
@@ -72,13 +74,13 @@ InputDecoder::InputDecoder() {
         {"\x1bOo", chr_key('/')}, {"\x1bOX", chr_key('=')},
     };
     // clang-format on
-    for (const Seq& q : kTable) seqs_.emplace(q.s, q.k);
+    for (const Seq& q : kTable) add(q.s, q.k, false);
     for (char d = '0'; d <= '9'; ++d)
-        seqs_.emplace(std::string("\x1bO") + static_cast<char>('p' + (d - '0')), chr_key(static_cast<std::uint8_t>(d)));
+        add(std::string("\x1bO") + static_cast<char>('p' + (d - '0')), chr_key(static_cast<std::uint8_t>(d)), false);
 }
 
 void InputDecoder::add_sequence(std::string_view seq, RawKey k) {
-    if (seq.size() >= 2 && seq[0] == kEsc && seq.size() <= kMaxSequence) seqs_[std::string(seq)] = k;
+    if (seq.size() >= 2 && seq[0] == kEsc && seq.size() <= kMaxSequence) add(seq, k, true);
 }
 
 void InputDecoder::set_single_byte(const std::array<char32_t, 128>& upper) {
@@ -113,9 +115,12 @@ void InputDecoder::end_paste() {
 }
 
 [[gnu::hot]] std::optional<InputEvent> InputDecoder::next() {
-    if (out_.empty()) return std::nullopt;
-    InputEvent e = out_.front();
-    out_.pop_front();
+    if (out_next_ == out_.size()) return std::nullopt;
+    InputEvent e = out_[out_next_++];
+    if (out_next_ == out_.size()) {
+        out_.clear();
+        out_next_ = 0;
+    }
     return e;
 }
 
@@ -366,15 +371,30 @@ InputDecoder::Step InputDecoder::string_sequence(std::string_view s, std::size_t
     lookup(whole, normal);
 }
 
+void InputDecoder::add(std::string_view seq, RawKey k, bool replace) {
+    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), seq,
+                               [](const auto& e, std::string_view s) { return std::string_view(e.first) < s; });
+    if (it != seqs_.end() && it->first == seq) {
+        if (replace) it->second = k;
+        return;
+    }
+    seqs_.emplace(it, std::string(seq), k);
+}
+
+[[gnu::hot]] const RawKey* InputDecoder::find(std::string_view seq) const {
+    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), seq,
+                               [](const auto& e, std::string_view s) { return std::string_view(e.first) < s; });
+    return it != seqs_.end() && it->first == seq ? &it->second : nullptr;
+}
+
 [[gnu::hot]] void InputDecoder::lookup(std::string_view seq, std::string_view normal) {
-    auto it = seqs_.find(seq);
-    if (it == seqs_.end() && !normal.empty()) it = seqs_.find(normal);
-    if (it == seqs_.end()) return;
-    if (it->second.kind == RawKey::Char)
-        chr(it->second.code);
+    const RawKey* k = find(seq);
+    if (!k && !normal.empty()) k = find(normal);
+    if (!k) return;  // an unknown sequence is dropped whole
+    if (k->kind == RawKey::Char)
+        chr(k->code);
     else
-        key(it->second);
-    // An unknown sequence is dropped whole.
+        key(*k);
 }
 
 // One typed character from its first byte on: its CP866 code, or -1 when

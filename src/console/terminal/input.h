@@ -5,11 +5,11 @@
 
 #include <array>
 #include <cstddef>
-#include <deque>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 
@@ -84,11 +84,17 @@ private:
     void key(RawKey k) { out_.push_back({InputEvent::Key, k, 0, false}); }
     void chr(std::uint8_t c);
 
-    std::map<std::string, RawKey, std::less<>> seqs_;
+    // Sorted by sequence: one run of memory searched by halves at every key.
+    std::vector<std::pair<std::string, RawKey>> seqs_;
+    void add(std::string_view seq, RawKey k, bool replace);
+    const RawKey* find(std::string_view seq) const;
     bool single_byte_ = false;
     std::array<char32_t, 128> upper_{};
     std::string held_;
-    std::deque<InputEvent> out_;
+    // Events not yet taken, from out_next_ on; one buffer used again once
+    // all are taken, not a new block every few events.
+    std::vector<InputEvent> out_;
+    std::size_t out_next_ = 0;
     // A paste is text: nothing in it acts as a key. Its first line break ends
     // what is taken (every field is one line); control characters are dropped.
     bool paste_ = false;
