@@ -103,10 +103,9 @@ bool InputPump::sixel_answer() {
     if (lost && (p[2].revents & (POLLHUP | POLLERR))) session_.hang_up();
     if (lost && (p[2].revents & POLLOUT)) presenter_.show(true);
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-        char buf[4096];
-        ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+        ssize_t got = ::read(STDIN_FILENO, in_.data(), in_.size());
         if (got > 0) {
-            dec_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
+            dec_.feed(std::string_view(in_.data(), static_cast<std::size_t>(got)));
             held_since_ = now_seconds();
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             session_.hang_up();

@@ -5,6 +5,7 @@
 // output again, goes to the presenter and the session.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <optional>
 
@@ -53,6 +54,9 @@ private:
     // The attributes query: when it went out, and its answer once taken.
     bool asked_ = false, answered_ = false, sixel_ = false;
     double asked_at_ = 0;
+    // What a read brings; kept here rather than on the stack, which would
+    // grow by its size under every wait for a key.
+    std::array<char, 4096> in_{};
 };
 
 }  // namespace tb
