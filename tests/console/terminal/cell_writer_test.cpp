@@ -424,4 +424,38 @@ TEST(CellWriter, UnknownColoursStartFromAReset) {
     EXPECT_EQ(c.bg_index, tb::ansi_index(4));
 }
 
+// Lists and fields draw their rows again at every key: a row marked but
+// made of the same cells sends nothing, and once the terminal's screen was
+// cleared (or is not known) every row goes out again.
+TEST(CellWriter, RowsDrawnAgainTheSameSendNothingUntilTheScreenIsCleared) {
+    CellWriter w(ColourDepth::X256, all_forms(), ansi_cup(), true);
+    std::mt19937 rng(22);
+    const Page page = random_page(rng, Page{}, 200, true);
+    tbt::VtScreen vt(kRows, kCols);
+    std::string out;
+    w.update(page, out);
+    vt.feed(out);
+    out.clear();
+    w.update(page, out);  // every row marked
+    EXPECT_EQ(out, "");
+    for (const bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "cleared in the current colours" : "not known");
+        vt.feed("\x1b[0m\x1b[2J\x1b[H");
+        if (cleared) {
+            w.colours_reset();
+            w.screen_cleared();
+        } else {
+            w.screen_unknown();
+        }
+        out.clear();
+        w.update(page, out);
+        vt.feed(out);
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 1; c <= kCols; ++c)
+                expect_cell(vt.cell(r, c), page[static_cast<std::size_t>((r - 1) * kCols + c - 1)], ColourDepth::X256,
+                            r, c);
+        if (HasFailure()) return;
+    }
+}
+
 }  // namespace
