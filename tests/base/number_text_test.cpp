@@ -90,10 +90,24 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
         int want;
     };
     const Case cases[] = {
-        {0.5f, 0},         {1.5f, 2},          {2.5f, 2},          {-0.5f, 0},          {-1.5f, -2},
-        {-2.5f, -2},       {2.4999998f, 2},    {0.49999997f, 0},   {3.7f, 4},           {-3.7f, -4},
-        {24.5f, 24},       {25.5f, 26},        {8388607.5f, 8388608}, {8388609.0f, 8388609}, {-8388607.5f, -8388608},
-        {1e9f, INT_MIN / 2}, {-1e9f, INT_MIN / 2}, {std::numeric_limits<float>::quiet_NaN(), INT_MIN / 2},
+        {0.5f, 0},
+        {1.5f, 2},
+        {2.5f, 2},
+        {-0.5f, 0},
+        {-1.5f, -2},
+        {-2.5f, -2},
+        {2.4999998f, 2},
+        {0.49999997f, 0},
+        {3.7f, 4},
+        {-3.7f, -4},
+        {24.5f, 24},
+        {25.5f, 26},
+        {8388607.5f, 8388608},
+        {8388609.0f, 8388609},
+        {-8388607.5f, -8388608},
+        {1e9f, INT_MIN / 2},
+        {-1e9f, INT_MIN / 2},
+        {std::numeric_limits<float>::quiet_NaN(), INT_MIN / 2},
         {std::numeric_limits<float>::infinity(), INT_MIN / 2},
     };
     for (const Case& c : cases) EXPECT_EQ(tb::round_half_even(c.v), c.want) << c.v;
