@@ -68,7 +68,7 @@ public:
         *p_++ = '\x1b';
         *p_++ = '[';
     }
-    // A control sequence with one number whose default is 1, left out where it is 1.
+    // The sequence whose length csi1 counts.
     void csi1(int n, char final) {
         csi();
         if (n != 1) number(n);

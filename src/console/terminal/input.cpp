@@ -19,6 +19,9 @@ bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 bool is_param(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
 bool is_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
 
+// The order the sequences are kept in: a sequence's place is found by halves.
+bool before(const std::pair<std::string, RawKey>& e, std::string_view s) { return std::string_view(e.first) < s; }
+
 bool all_digits(std::string_view s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
@@ -372,8 +375,7 @@ InputDecoder::Step InputDecoder::string_sequence(std::string_view s, std::size_t
 }
 
 void InputDecoder::add(std::string_view seq, RawKey k, bool replace) {
-    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), seq,
-                               [](const auto& e, std::string_view s) { return std::string_view(e.first) < s; });
+    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), seq, before);
     if (it != seqs_.end() && it->first == seq) {
         if (replace) it->second = k;
         return;
@@ -382,8 +384,7 @@ void InputDecoder::add(std::string_view seq, RawKey k, bool replace) {
 }
 
 [[gnu::hot]] const RawKey* InputDecoder::find(std::string_view seq) const {
-    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), seq,
-                               [](const auto& e, std::string_view s) { return std::string_view(e.first) < s; });
+    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), seq, before);
     return it != seqs_.end() && it->first == seq ? &it->second : nullptr;
 }
 
