@@ -98,9 +98,49 @@ struct CellWriter::Move {
     static Move never() { return {None, None, 0, 0, static_cast<int>(kNever)}; }
 };
 
+namespace {
+
+// A look as the writer works it out: the parameters' strings; equal
+// parameters get equal numbers, so that looks compare by number later.
+struct Look {
+    int fg = -1, bg = -1;  // colour parameters as numbers, -1 the default
+    std::string fgp, bgp;  // the SGR parameters, "" for the default
+    bool bold = false, reverse = false;
+    bool operator==(const Look& o) const {
+        return fgp == o.fgp && bgp == o.bgp && bold == o.bold && reverse == o.reverse;
+    }
+};
+
+int look_id(std::vector<Look>& looks, const Look& l) {
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        if (looks[i] == l) return static_cast<int>(i);
+    Look n = l;
+    auto number = [&looks](const std::string& p, bool fg) {
+        if (p.empty()) return -1;
+        for (const Look& o : looks) {
+            if (fg && o.fgp == p) return o.fg;
+            if (!fg && o.bgp == p) return o.bg;
+        }
+        int most = -1;
+        for (const Look& o : looks) most = std::max({most, o.fg, o.bg});
+        return most + 1;
+    };
+    n.fg = number(l.fgp, true);
+    n.bg = number(l.bgp, false);
+    looks.push_back(n);
+    return static_cast<int>(looks.size()) - 1;
+}
+
+}  // namespace
+
 CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo cursor_to, bool last_cell,
                        const std::array<std::string, 256>& glyphs)
-    : forms_(forms), offered_(forms), cursor_to_(std::move(cursor_to)), last_cell_(last_cell), glyph_(glyphs) {
+    : forms_(forms),
+      offered_(forms),
+      cursor_to_(std::move(cursor_to)),
+      last_cell_(last_cell),
+      glyph_(glyphs.begin(), glyphs.end()) {
+    std::vector<Look> looks;
     for (int a = 0; a < 256; ++a) {
         // The text screen has 16 text colours and 8 backgrounds: the top bit
         // of the background is not shown.
@@ -115,18 +155,19 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
             // Eight colours have no bright ones: bright text is bold.
             l.bold = depth == ColourDepth::Ansi8 && f >= 8;
         }
-        attr_look_[static_cast<std::size_t>(a)] = look_id(l);
+        attr_look_[static_cast<std::size_t>(a)] = look_id(looks, l);
     }
-    default_look_ = look_id(Look{});
+    default_look_ = look_id(looks, Look{});
     // What an erasure leaves: a blank in the current colours, without bold or
     // reverse (background colour erase), else in the default colours. The
     // looks it makes are looks of their own, and erase to themselves.
-    for (std::size_t l = 0; l < looks_.size(); ++l) {
-        Look e = looks_[l];
+    std::vector<int> erased;
+    for (std::size_t l = 0; l < looks.size(); ++l) {
+        Look e = looks[l];
         e.bold = e.reverse = false;
-        const int id = forms_.bce ? look_id(e) : default_look_;
-        erased_.resize(looks_.size());
-        erased_[l] = id;
+        const int id = forms_.bce ? look_id(looks, e) : default_look_;
+        erased.resize(looks.size());
+        erased[l] = id;
     }
     // Characters that show alike get one number.
     for (std::size_t ch = 0; ch < 256; ++ch) {
@@ -142,14 +183,23 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
     }
     for (std::size_t a = 0; a < 256; ++a) {
         const int l = attr_look_[a];
-        blank_look_[a] = erased_[static_cast<std::size_t>(l)] == l ? l : -1;
+        blank_look_[a] = erased[static_cast<std::size_t>(l)] == l ? l : -1;
     }
-    for (const Look& l : looks_) {
-        PenSize p;
-        p.fg = l.fg;
-        p.bg = l.bg;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const Look& l = looks[i];
+        Pen p;
+        p.fg = static_cast<std::int8_t>(l.fg);
+        p.bg = static_cast<std::int8_t>(l.bg);
+        p.erased = static_cast<std::int16_t>(erased[i]);
         p.fg_len = static_cast<std::uint8_t>(l.fgp.size());
         p.bg_len = static_cast<std::uint8_t>(l.bgp.size());
+        auto keep = [](Params& table, int n, const std::string& text) {
+            if (n < 0) return;
+            auto& to = table.at(static_cast<std::size_t>(n));
+            std::memcpy(to.data(), text.data(), std::min(text.size(), to.size()));
+        };
+        keep(fg_params_, l.fg, l.fgp);
+        keep(bg_params_, l.bg, l.bgp);
         p.bold = l.bold;
         p.reverse = l.reverse;
         // From a reset: ESC [ m, or ESC [ ; p ; p m (the empty first parameter resets).
@@ -159,30 +209,9 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
         if (p.bold) reset += 2;
         if (p.reverse) reset += 2;
         p.reset = static_cast<std::uint8_t>(reset);
-        pen_sizes_.push_back(p);
+        pens_.push_back(p);
     }
     fill_shown(kUnknown);
-}
-
-int CellWriter::look_id(const Look& l) {
-    for (std::size_t i = 0; i < looks_.size(); ++i)
-        if (looks_[i] == l) return static_cast<int>(i);
-    Look n = l;
-    // Equal parameters, equal numbers: looks compare by number from here on.
-    auto number = [this](const std::string& p, bool fg) {
-        if (p.empty()) return -1;
-        for (const Look& o : looks_) {
-            if (fg && o.fgp == p) return o.fg;
-            if (!fg && o.bgp == p) return o.bg;
-        }
-        int most = -1;
-        for (const Look& o : looks_) most = std::max({most, o.fg, o.bg});
-        return most + 1;
-    };
-    n.fg = number(l.fgp, true);
-    n.bg = number(l.bgp, false);
-    looks_.push_back(n);
-    return static_cast<int>(looks_.size()) - 1;
 }
 
 void CellWriter::screen_unknown() {
@@ -206,7 +235,7 @@ void CellWriter::colours_reset() { pen_ = default_look_; }
 
 void CellWriter::screen_cleared() {
     const Key blank =
-        glyph_id_[' '] | static_cast<Key>(pen_ < 0 ? default_look_ : erased_[static_cast<std::size_t>(pen_)]) << 8;
+        glyph_id_[' '] | static_cast<Key>(pen_ < 0 ? default_look_ : pens_[static_cast<std::size_t>(pen_)].erased) << 8;
     fill_shown(blank);
     written_known_.reset();
     row_ = col_ = 0;
@@ -216,10 +245,10 @@ void CellWriter::screen_cleared() {
 
 [[gnu::hot]] int CellWriter::pen_cost(int from, int to) const {
     if (from == to) return 0;
-    const PenSize& t = pen_sizes_[static_cast<std::size_t>(to)];
+    const Pen& t = pens_[static_cast<std::size_t>(to)];
     if (from < 0) return t.reset;
     // By difference: only what changes.
-    const PenSize& f = pen_sizes_[static_cast<std::size_t>(from)];
+    const Pen& f = pens_[static_cast<std::size_t>(from)];
     int n = 0, len = 0;
     if (f.fg != t.fg) ++n, len += t.fg < 0 ? 2 : t.fg_len;
     if (f.bg != t.bg) ++n, len += t.bg < 0 ? 2 : t.bg_len;
@@ -230,24 +259,24 @@ void CellWriter::screen_cleared() {
 
 [[gnu::hot]] void CellWriter::pen_bytes(int from, int to, Out& out) const {
     if (from == to) return;
-    const Look& t = looks_[static_cast<std::size_t>(to)];
+    const Pen& t = pens_[static_cast<std::size_t>(to)];
     const int cost = pen_cost(from, to);
     out.csi();
     if (from >= 0 && cost < pen_cost(-1, to)) {
-        const Look& f = looks_[static_cast<std::size_t>(from)];
+        const Pen& f = pens_[static_cast<std::size_t>(from)];
         bool first = true;
         auto add = [&](std::string_view p) {
             if (!first) out.put(';');
             out.put(p);
             first = false;
         };
-        if (f.fg != t.fg) add(t.fg < 0 ? "39" : std::string_view(t.fgp));
-        if (f.bg != t.bg) add(t.bg < 0 ? "49" : std::string_view(t.bgp));
+        if (f.fg != t.fg) add(t.fg < 0 ? "39" : param(fg_params_, t.fg, t.fg_len));
+        if (f.bg != t.bg) add(t.bg < 0 ? "49" : param(bg_params_, t.bg, t.bg_len));
         if (f.bold != t.bold) add(t.bold ? "1" : "22");
         if (f.reverse != t.reverse) add(t.reverse ? "7" : "27");
     } else {
-        if (t.fg >= 0) out.put(';'), out.put(t.fgp);
-        if (t.bg >= 0) out.put(';'), out.put(t.bgp);
+        if (t.fg >= 0) out.put(';'), out.put(param(fg_params_, t.fg, t.fg_len));
+        if (t.bg >= 0) out.put(';'), out.put(param(bg_params_, t.bg, t.bg_len));
         if (t.bold) out.put(";1");
         if (t.reverse) out.put(";7");
     }
@@ -474,11 +503,7 @@ void CellWriter::set_colours(std::uint8_t a, std::string& out) {
         const int m = run - c;
         if (!forms_.rep && forms_.ech && blank[c] >= 0 && m >= 6) {
             // Blanks erased, then a move past them.
-            int q = pen >= 0 && erased_[static_cast<std::size_t>(pen)] == blank[c] &&
-                            !looks_[static_cast<std::size_t>(pen)].bold &&
-                            !looks_[static_cast<std::size_t>(pen)].reverse
-                        ? pen
-                        : look[c];
+            int q = pen >= 0 && pens_[static_cast<std::size_t>(pen)].erases_to(blank[c]) ? pen : look[c];
             const int erase = (q == pen ? 0 : pen_cost(pen, q)) + csi1(m) + (run < end ? move(r, c, r, run).cost : 0);
             if (erase < (pen == look[c] ? 0 : pen_cost(pen, look[c])) + m * len[c]) {
                 set_pen(q);
@@ -512,11 +537,7 @@ void CellWriter::set_colours(std::uint8_t a, std::string& out) {
         while (from < N && right[from]) ++from;
         if (col >= tail && col < from) from = col;
         go(from);
-        const int q = pen >= 0 && erased_[static_cast<std::size_t>(pen)] == tail_look &&
-                              !looks_[static_cast<std::size_t>(pen)].bold &&
-                              !looks_[static_cast<std::size_t>(pen)].reverse
-                          ? pen
-                          : tail_look;
+        const int q = pen >= 0 && pens_[static_cast<std::size_t>(pen)].erases_to(tail_look) ? pen : tail_look;
         set_pen(q);
         out.put("\x1b[K");
     }
@@ -527,6 +548,7 @@ void CellWriter::set_colours(std::uint8_t a, std::string& out) {
     if (col_ == N && !last_cell_) row_ = col_ = -1;
     pen_ = pen;
     std::memcpy(line.shown.data(), t, sizeof t);
+    unknown_rows_.reset(static_cast<std::size_t>(r));
 }
 
 [[gnu::hot]] void CellWriter::update(const Page& want, std::string& bytes, std::bitset<kRows> rows, int cursor_row,
@@ -534,7 +556,7 @@ void CellWriter::set_colours(std::uint8_t a, std::string& out) {
     Out out(bytes);
     for (int r = 0; r < kRows; ++r) {
         // A row not marked is as it was, unless the screen is not known.
-        if (rows.test(static_cast<std::size_t>(r)) || rows_[static_cast<std::size_t>(r)].shown[0] == kUnknown)
+        if (rows.test(static_cast<std::size_t>(r)) || unknown_rows_.test(static_cast<std::size_t>(r)))
             row(want, r, out);
     }
     if (cursor_row > 0 && (row_ != cursor_row - 1 || col_ != cursor_col - 1)) {
@@ -560,7 +582,7 @@ int CellWriter::common_blank(const Page& p) const {
     int best = -1;
     for (const Cell& c : p) {
         const int l = attr_look_[c.attr];
-        if (!blank_glyph_[c.ch] || erased_[static_cast<std::size_t>(l)] != l) continue;
+        if (!blank_glyph_[c.ch] || pens_[static_cast<std::size_t>(l)].erased != l) continue;
         if (++count[c.attr] > (best < 0 ? 0 : count[best])) best = c.attr;
     }
     return best;

@@ -15,6 +15,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -72,24 +73,25 @@ private:
     // What a cell shows: its glyph and its look, as numbers.
     using Key = std::uint32_t;
     static constexpr Key kUnknown = ~Key{0};
-    struct Look {
-        int fg = -1, bg = -1;   // colour parameters as numbers, -1 the default
-        std::string fgp, bgp;   // the SGR parameters, "" for the default
-        bool bold = false, reverse = false;
-        bool operator==(const Look& o) const {
-            return fgp == o.fgp && bgp == o.bgp && bold == o.bold && reverse == o.reverse;
-        }
-    };
     struct Move;
     class Out;
-    // What a change of colours costs, read without the looks' strings.
-    struct PenSize {
-        int fg = -1, bg = -1;
+    // A look as the cells read it, in a few bytes: its colours as numbers
+    // (their parameters' bytes in fg_params_ and bg_params_), what a change
+    // to it from a reset costs, and the look an erasure in it leaves.
+    struct Pen {
+        std::int8_t fg = -1, bg = -1;  // -1: the default colour
         std::uint8_t fg_len = 0, bg_len = 0, reset = 0;
         bool bold = false, reverse = false;
+        std::int16_t erased = 0;
+        // An erasure in this look leaves blanks of look l.
+        bool erases_to(int l) const { return erased == l && !bold && !reverse; }
     };
+    // The SGR parameters of a colour number; the longest is 38;2;r;g;b.
+    using Params = std::array<std::array<char, 16>, 25>;
+    static std::string_view param(const Params& p, int n, std::uint8_t len) {
+        return {p[static_cast<std::size_t>(n)].data(), len};
+    }
 
-    int look_id(const Look& l);
     Key key_of(Cell c) const { return glyph_id_[c.ch] | static_cast<Key>(attr_look_[c.attr]) << 8; }
     int pen_cost(int from, int to) const;  // from -1: the colours are not known
     void pen_bytes(int from, int to, Out& out) const;
@@ -99,6 +101,10 @@ private:
     void row(const Page& want, int r, Out& out);
     void fill_shown(Key k) {
         for (Row& r : rows_) r.shown.fill(k);
+        if (k == kUnknown)
+            unknown_rows_.set();
+        else
+            unknown_rows_.reset();
     }
 
     // What every key reads sits together, ahead of the rest: the tables
@@ -107,6 +113,7 @@ private:
     int pen_ = -1;             // the look the terminal draws with; -1: unknown
     bool short_glyphs_ = true;
     std::bitset<kRows> written_known_;
+    std::bitset<kRows> unknown_rows_;  // rows whose cells are not known: written whole
     std::array<std::uint8_t, 256> glyph_id_{};
     std::array<bool, 256> blank_glyph_{};   // sent as a space: what an erasure leaves
     std::array<std::uint8_t, 256> glyph_len_{};  // the bytes of each glyph, at hand without the strings
@@ -115,6 +122,9 @@ private:
     // Each glyph's bytes in a word of their own, copied whole and counted by
     // glyph_len_; only when every glyph fits one (else glyph_ is sent).
     std::array<std::array<char, 8>, 256> glyph_bytes_{};
+    // Each colour number's parameters (the numbers of 16 text colours and 8
+    // backgrounds).
+    Params fg_params_{}, bg_params_{};
     // Each row as the terminal shows it, and the cells it was last written
     // from while that still holds: a row marked but written again the same
     // is passed over.
@@ -127,11 +137,9 @@ private:
     TextForms forms_, offered_;  // what is used, of what the terminal offers
     CursorTo cursor_to_;
     bool last_cell_;
-    std::array<std::string, 256> glyph_{};  // each CP866 byte as the terminal is sent it
-    std::vector<PenSize> pen_sizes_;  // of every look
-    std::vector<Look> looks_;  // every look a cell can show
+    std::vector<Pen> pens_;  // every look a cell can show
     int default_look_ = 0;
-    std::vector<int> erased_;  // the look a cell erased in look l shows
+    std::vector<std::string> glyph_;  // each CP866 byte as the terminal is sent it
 };
 
 }  // namespace tb
