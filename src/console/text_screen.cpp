@@ -7,9 +7,21 @@
 
 namespace tb {
 
-TextScreen::TextScreen(const Failure& failure) : failure_(failure) {
-    for (auto& p : pages_) p.fill(Cell{' ', 0x07});
-    changed_.set();
+namespace {
+
+Page blank_page() {
+    Page p;
+    p.fill(Cell{' ', 0x07});
+    return p;
+}
+
+}  // namespace
+
+TextScreen::TextScreen(const Failure& failure) : failure_(failure), shown_(blank_page()) { changed_.set(); }
+
+const Page& TextScreen::other_page(int n) const {
+    static const Page blank = blank_page();
+    return others_ ? (*others_)[static_cast<std::size_t>(n - 1)] : blank;
 }
 
 [[gnu::hot]] void TextScreen::set_color(float fg, float bg) {
@@ -35,7 +47,7 @@ TextScreen::TextScreen(const Failure& failure) : failure_(failure) {
     // A row at a time: what fits from the cursor to the end of its row.
     while (!s.empty()) {
         changed_.set(static_cast<std::size_t>(row_ - 1));
-        Cell* line = &pages_[0][static_cast<std::size_t>((row_ - 1) * kCols)];
+        Cell* line = &shown_[static_cast<std::size_t>((row_ - 1) * kCols)];
         const std::size_t room = static_cast<std::size_t>(kCols - col_ + 1);
         const std::size_t n = std::min(room, s.size());
         for (std::size_t k = 0; k < n; ++k)
@@ -64,7 +76,7 @@ void TextScreen::newline() {
 
 void TextScreen::cls() {
     auto attr = static_cast<std::uint8_t>(fg_ | (bg_ << 4));
-    pages_[0].fill(Cell{' ', attr});
+    shown_.fill(Cell{' ', attr});
     changed_.set();
     row_ = col_ = 1;
 }
@@ -83,8 +95,16 @@ void TextScreen::copy_page(float from, float to) {
     int a = round_half_even(from), b = round_half_even(to);
     if (a < 0 || a >= kPages || b < 0 || b >= kPages) failure_.raise(err::kIllegalCall);
     if (a == b) return;
-    pages_[static_cast<std::size_t>(b)] = pages_[static_cast<std::size_t>(a)];
-    if (b == 0) changed_.set();
+    if (b == 0) {
+        shown_ = page(a);
+        changed_.set();
+        return;
+    }
+    if (!others_) {
+        others_ = std::make_unique<std::array<Page, kPages - 1>>();
+        others_->fill(blank_page());
+    }
+    (*others_)[static_cast<std::size_t>(b - 1)] = page(a);
 }
 
 std::string TextScreen::row_text(int row, int page) const {

@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,9 @@ public:
     std::uint8_t peek(float row, float col) const;
     void copy_page(float from, float to);
 
-    const Page& page(int n = 0) const { return pages_[static_cast<std::size_t>(n)]; }
+    const Page& page(int n = 0) const { return n == 0 ? shown_ : other_page(n); }
     Cell cell(int row, int col, int page = 0) const {
-        return pages_[static_cast<std::size_t>(page)][static_cast<std::size_t>((row - 1) * kCols + col - 1)];
+        return this->page(page)[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
     }
     std::string row_text(int row, int page = 0) const;  // 80 CP866 bytes
 
@@ -52,14 +53,18 @@ public:
 private:
     Cell& at(int row, int col) {
         changed_.set(static_cast<std::size_t>(row - 1));
-        return pages_[0][static_cast<std::size_t>((row - 1) * kCols + col - 1)];
+        return shown_[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
     }
     void check_cell(float row, float col) const;
+    const Page& other_page(int n) const;
 
+    // What every key reads first, page 0 right after it; the other seven
+    // pages are made at the first copy onto one, until then blank.
     const Failure& failure_;
-    std::array<Page, kPages> pages_{};
     int fg_ = 7, bg_ = 0, row_ = 1, col_ = 1;
     std::bitset<kRows> changed_;
+    Page shown_;
+    std::unique_ptr<std::array<Page, kPages - 1>> others_;
 };
 
 }  // namespace tb

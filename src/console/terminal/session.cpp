@@ -109,7 +109,7 @@ Session::~Session() {
     restore();
     if (started_) {
         // After a logged failure the screen and its message stay on the normal screen.
-        if (!final_.empty()) display_.last_words(final_screen_, final_attr_, final_);
+        if (!final_.empty() && final_screen_) display_.last_words(*final_screen_, final_attr_, final_);
         unblock();
         sig::uninstall();
         std::set_terminate(previous_terminate);

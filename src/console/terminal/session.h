@@ -55,7 +55,7 @@ public:
     // the colours they are written in.
     void final_message(std::string_view s, const Page& screen, std::uint8_t attr) {
         final_ = std::string(s);
-        final_screen_ = screen;
+        final_screen_ = std::make_unique<Page>(screen);
         final_attr_ = attr;
     }
     void fatal_report(std::string_view s);
@@ -70,7 +70,7 @@ private:
     bool started_ = false;
     bool ended_ = false;
     std::string final_;
-    Page final_screen_{};
+    std::unique_ptr<Page> final_screen_;  // made at the end only: kept off the pages every key reads
     std::uint8_t final_attr_ = 0x07;
     std::unique_ptr<Speaker> speaker_;
 };
