@@ -87,7 +87,7 @@ bool InputPump::sixel_answer() {
 [[gnu::hot]] bool InputPump::pump(int timeout_ms) {
     // A tone sounding ends on time even while a key is awaited.
     Speaker* speaker = session_.speaker();
-    const double tone_left = speaker ? speaker->update(now_seconds()) : -1;
+    const double tone_left = speaker && speaker->busy() ? speaker->update(now_seconds()) : -1;
     if (tone_left >= 0) {
         const int ms = static_cast<int>(std::ceil(tone_left * 1000));
         if (timeout_ms < 0 || ms < timeout_ms) timeout_ms = ms;
@@ -106,7 +106,8 @@ bool InputPump::sixel_answer() {
         ssize_t got = ::read(STDIN_FILENO, in_.data(), in_.size());
         if (got > 0) {
             dec_.feed(std::string_view(in_.data(), static_cast<std::size_t>(got)));
-            held_since_ = now_seconds();
+            // The time counts only for what the decoder still holds, or a paste.
+            if (dec_.pending() || dec_.in_paste()) held_since_ = now_seconds();
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             session_.hang_up();
         }

@@ -58,14 +58,17 @@ void Presenter::ring() {
         if (!notice_shown_) show_notice();
         return;
     }
-    if (!force && now_seconds() - last_text_ < 1.0 / 60) return;
+    if (!force) {
+        const double now = now_seconds();
+        if (now - last_text_ < 1.0 / 60) return;
+        last_text_ = now;
+    }
     show_text();
 }
 
 [[gnu::hot]] void Presenter::show_text() {
     display_.text(screen_.page(0), screen_.take_changed_rows(), cursor_wanted_, screen_.cur_row(), screen_.cur_col());
     display_.flush();
-    last_text_ = now_seconds();
 }
 
 // Shown in place of page 0 while the terminal is smaller than 80x25.

@@ -50,7 +50,9 @@ private:
     TextScreen& screen_;
     const Framebuffer& fb_;
 
-    // Text: the cursor the program asked for, and when page 0 was last drawn.
+    // Text: the cursor the program asked for, and when page 0 was last drawn
+    // unasked (a frame of an animation): a forced show, at a key's wait, is
+    // not one of its frames and reads no clock.
     bool cursor_wanted_ = false;
     double last_text_ = 0;
 

@@ -16,6 +16,8 @@ public:
     Speaker& operator=(const Speaker&) = delete;
 
     bool present() const { return fd_ >= 0; }
+    // A tone sounds or waits: update has something to do.
+    bool busy() const { return sounding_ || !queue_.empty(); }
     // Queues a tone of hz for seconds; it starts when the ones before it end.
     void tone(float hz, double seconds, double now);
     // Starts and stops tones as their time comes; returns the seconds until the
