@@ -5,10 +5,12 @@
 #include "base/numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +19,20 @@
 namespace tb {
 
 [[gnu::hot]] int round_half_even(float v) {
-    if (!(std::fabs(v) < 1e9f)) return INT_MIN / 2;  // never a valid row, colour or index
+    // Worked on the float's bits where that can be: every key rounds dozens
+    // of coordinates, and the constants of the float way sit on pages of
+    // their own.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    const std::uint32_t magnitude = bits & 0x7fffffffu;
+    if (magnitude >= std::bit_cast<std::uint32_t>(1e9f))
+        return INT_MIN / 2;  // NaN too: never a valid row, colour or index
     // From 2^23 on every float is whole; below it, adding and taking away
-    // 2^23 leaves v rounded to the nearest whole number, ties to even (the
-    // processor's own rounding), without a call into the maths library on
-    // every coordinate.
-    constexpr float kWhole = 8388608.0f;
-    if (std::fabs(v) >= kWhole) return static_cast<int>(v);
-    const float big = std::copysign(kWhole, v);
+    // 2^23 (with v's sign) leaves v rounded to the nearest whole number, ties
+    // to even (the processor's own rounding), without a call into the maths
+    // library.
+    constexpr std::uint32_t kWhole = 0x4b000000u;  // 2^23
+    if (magnitude >= kWhole) return static_cast<int>(v);
+    const float big = std::bit_cast<float>((bits & 0x80000000u) | kWhole);
     return static_cast<int>((v + big) - big);
 }
 
