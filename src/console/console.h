@@ -82,6 +82,8 @@ public:
 
 private:
     friend class Where;
+    template <class F>
+    friend void in_step(Console& con, std::uint32_t loc, F&& f);
     Framebuffer fb_{builtin_fonts(), failure_};
 };
 
@@ -108,5 +110,17 @@ private:
     std::uint32_t outer_;
     int unwinding_;
 };
+
+// One call as a step of its own, as a Where around it would make it, without
+// the guard's asking whether the stack unwinds: the caller's number comes back
+// when the call returns, and a failure leaves the step's. For the waits that
+// run at every key.
+template <class F>
+void in_step(Console& con, std::uint32_t loc, F&& f) {
+    const std::uint32_t outer = con.failure_.location();
+    con.failure_.set(loc);
+    f();
+    con.failure_.set(outer);
+}
 
 }  // namespace tb

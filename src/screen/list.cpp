@@ -1,5 +1,4 @@
 // The selection list: drawing and the cursor keys.
-#include <optional>
 
 #include "base/cp866.h"
 #include "screen/screen.h"
@@ -74,10 +73,14 @@ namespace {
 }
 
 [[gnu::hot]] void list_wait(Ctx& x, std::uint32_t keys) {
-    std::optional<Where> w;
-    if (keys != 0) w.emplace(x.con, keys);
-    fkeys_single(x);
-    zhdi(x);
+    auto wait = [&x] {
+        fkeys_single(x);
+        zhdi(x);
+    };
+    if (keys != 0)
+        in_step(x.con, keys, wait);
+    else
+        wait();
 }
 
 }  // namespace

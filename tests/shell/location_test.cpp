@@ -168,4 +168,29 @@ TEST(FailureLocation, AnAbandonedStepKeepsItsNumberAndAFinishedOneGivesItBack) {
     }
 }
 
+// The same for a step made of one call without a guard object (the waits of
+// every key): its number while the call runs, the caller's after it returns,
+// its own still when the call fails.
+TEST(FailureLocation, AStepOfOneCallGivesItsNumberBackOnlyWhenTheCallReturns) {
+    HeadlessConsole con;
+    tb::Where menu(con, loc::kMenuDraw);
+    std::uint32_t during = 0;
+    tb::in_step(con, loc::kMenuKeys, [&] { during = con.location(); });
+    EXPECT_EQ(during, loc::kMenuKeys);
+    EXPECT_EQ(con.location(), loc::kMenuDraw);
+    try {
+        tb::in_step(con, loc::kMenuKeys, [&] {
+            tb::Where box(con, loc::kMessage);
+            throw tb::RuntimeError{tb::err::kSubscript, 0};
+        });
+    } catch (const tb::RuntimeError&) {
+        EXPECT_EQ(con.location(), loc::kMessage);
+    }
+    try {
+        tb::in_step(con, loc::kMenuKeys, [] { throw tb::RuntimeError{tb::err::kSubscript, 0}; });
+    } catch (const tb::RuntimeError&) {
+        EXPECT_EQ(con.location(), loc::kMenuKeys);
+    }
+}
+
 }  // namespace
