@@ -90,6 +90,8 @@ TEST(TextScreen, PokeKeepsColourAndCursorPeekReads) {
 
 TEST(TextScreen, PagesCopyWithColoursAndClearUsesTheCurrentColour) {
     HeadlessConsole con;
+    // A page nothing was copied onto is blank in light grey on black.
+    EXPECT_EQ(con.screen.cell(25, 80, 3), (tb::Cell{' ', 0x07}));
     con.screen.set_color(1, 3);
     con.screen.cls();
     con.screen.locate(5, 5);
@@ -104,6 +106,12 @@ TEST(TextScreen, PagesCopyWithColoursAndClearUsesTheCurrentColour) {
     EXPECT_EQ(con.screen.cell(5, 5).ch, 'Z');
     EXPECT_EQ(con.screen.cell(5, 5).attr, 0xCE);  // 14 on 12
     EXPECT_EQ(con.screen.cell(1, 1).attr, 0x31);
+    // Spare pages copy among themselves, and the others stay blank.
+    con.screen.copy_page(6, 2);
+    EXPECT_EQ(con.screen.cell(5, 5, 2), (tb::Cell{'Z', 0xCE}));
+    EXPECT_EQ(con.screen.cell(5, 5, 3), (tb::Cell{' ', 0x07}));
+    con.screen.copy_page(3, 0);
+    EXPECT_EQ(con.screen.cell(5, 5), (tb::Cell{' ', 0x07}));
     EXPECT_EQ(code_of([&] { con.screen.copy_page(0, 8); }), 5);
 }
 
