@@ -55,7 +55,9 @@ public:
         std::memcpy(p_, bytes.data(), bytes.size());
         p_ += len;
     }
-    void number(int n) {
+    // Out of line, as is flush: written into every kind of move and colour
+    // change, they would make the code every key runs several pages longer.
+    [[gnu::hot, gnu::noinline]] void number(int n) {
         room(11);
         char d[11];
         int k = 0;
@@ -74,7 +76,7 @@ public:
         if (n != 1) number(n);
         put(final);
     }
-    void flush() {
+    [[gnu::hot, gnu::noinline]] void flush() {
         s_.append(buf_, static_cast<std::size_t>(p_ - buf_));
         p_ = buf_;
     }

@@ -32,7 +32,7 @@ void Speaker::tone(float hz, double seconds, double now) {
     update(now);
 }
 
-[[gnu::hot]] double Speaker::update(double now) {
+double Speaker::update(double now) {
     if (fd_ < 0) return -1;
     if (sounding_ && now < until_) return until_ - now;
     while (!queue_.empty()) {
