@@ -7,20 +7,11 @@
 
 namespace tb {
 
-namespace {
-
-Page blank_page() {
-    Page p;
-    p.fill(Cell{' ', 0x07});
-    return p;
-}
-
-}  // namespace
-
-TextScreen::TextScreen(const Failure& failure) : failure_(failure), shown_(blank_page()) { changed_.set(); }
+// Every page starts blank in light grey on black: a cell's own defaults.
+TextScreen::TextScreen(const Failure& failure) : failure_(failure) { changed_.set(); }
 
 const Page& TextScreen::other_page(int n) const {
-    static const Page blank = blank_page();
+    static const Page blank{};
     return others_ ? (*others_)[static_cast<std::size_t>(n - 1)] : blank;
 }
 
@@ -100,10 +91,7 @@ void TextScreen::copy_page(float from, float to) {
         changed_.set();
         return;
     }
-    if (!others_) {
-        others_ = std::make_unique<std::array<Page, kPages - 1>>();
-        others_->fill(blank_page());
-    }
+    if (!others_) others_ = std::make_unique<std::array<Page, kPages - 1>>();
     (*others_)[static_cast<std::size_t>(b - 1)] = page(a);
 }
 

@@ -90,13 +90,15 @@ TEST(TextScreen, PokeKeepsColourAndCursorPeekReads) {
 
 TEST(TextScreen, PagesCopyWithColoursAndClearUsesTheCurrentColour) {
     HeadlessConsole con;
-    // A page nothing was copied onto is blank in light grey on black.
-    EXPECT_EQ(con.screen.cell(25, 80, 3), (tb::Cell{' ', 0x07}));
     con.screen.set_color(1, 3);
     con.screen.cls();
     con.screen.locate(5, 5);
     con.screen.set_color(14, 12);
     con.screen.print("Z");
+    // A page nothing was copied onto is blank in light grey on black,
+    // whatever page 0 shows.
+    EXPECT_EQ(con.screen.cell(5, 5, 3), (tb::Cell{' ', 0x07}));
+    EXPECT_EQ(con.screen.cell(1, 1, 3), (tb::Cell{' ', 0x07}));
     con.screen.copy_page(0, 6);
     con.screen.set_color(0, 7);
     con.screen.cls();
