@@ -187,6 +187,11 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
         const int l = attr_look_[a];
         blank_look_[a] = erased[static_cast<std::size_t>(l)] == l ? l : -1;
     }
+    auto keep = [](Params& table, int n, const std::string& text) {
+        if (n < 0) return;
+        auto& to = table.at(static_cast<std::size_t>(n));
+        std::memcpy(to.data(), text.data(), std::min(text.size(), to.size()));
+    };
     for (std::size_t i = 0; i < looks.size(); ++i) {
         const Look& l = looks[i];
         Pen p;
@@ -195,11 +200,6 @@ CellWriter::CellWriter(ColourDepth depth, const TextForms& forms, CursorTo curso
         p.erased = static_cast<std::int16_t>(erased[i]);
         p.fg_len = static_cast<std::uint8_t>(l.fgp.size());
         p.bg_len = static_cast<std::uint8_t>(l.bgp.size());
-        auto keep = [](Params& table, int n, const std::string& text) {
-            if (n < 0) return;
-            auto& to = table.at(static_cast<std::size_t>(n));
-            std::memcpy(to.data(), text.data(), std::min(text.size(), to.size()));
-        };
         keep(fg_params_, l.fg, l.fgp);
         keep(bg_params_, l.bg, l.bgp);
         p.bold = l.bold;
@@ -583,8 +583,7 @@ int CellWriter::common_blank(const Page& p) const {
     int count[256] = {};
     int best = -1;
     for (const Cell& c : p) {
-        const int l = attr_look_[c.attr];
-        if (!blank_glyph_[c.ch] || pens_[static_cast<std::size_t>(l)].erased != l) continue;
+        if (!blank_glyph_[c.ch] || blank_look_[c.attr] < 0) continue;
         if (++count[c.attr] > (best < 0 ? 0 : count[best])) best = c.attr;
     }
     return best;
